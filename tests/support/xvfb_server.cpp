@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/xvfb_server.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A test process must survive errors caused by windows of other processes vanishing.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+std::string read_display_number(int fd, int timeout_ms) {
+  std::string digits;
+  pollfd pfd{fd, POLLIN, 0};
+  while (poll(&pfd, 1, timeout_ms) > 0) {
+    char c;
+    if (read(fd, &c, 1) != 1) break;
+    if (c == '\n') return digits;
+    digits += c;
+  }
+  return {};
+}
+
+}  // namespace
+
+XvfbServer& XvfbServer::shared() {
+  static XvfbServer server;
+  return server;
+}
+
+XvfbServer::XvfbServer() {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number = pid > 0 ? read_display_number(fds[0], 20000) : "";
+  close(fds[0]);
+  if (number.empty()) {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    ADD_FAILURE() << "Xvfb did not start (is the xvfb package installed?)";
+    return;
+  }
+  pid_ = pid;
+  display_name_ = ":" + number;
+  XSetErrorHandler(ignore_x_error);
+}
+
+XvfbServer::~XvfbServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+Display* XvfbServer::open_display() const {
+  if (!running()) return nullptr;
+  return XOpenDisplay(display_name_.c_str());
+}
+
+bool use_private_display() {
+  XvfbServer& server = XvfbServer::shared();
+  if (!server.running()) return false;
+  setenv("DISPLAY", server.display_name().c_str(), 1);
+  return true;
+}
