@@ -1,1 +1,39 @@
-int main() { return 0; }
+#include <X11/Xlib.h>
+
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/event_loop.h"
+#include "app/main_window.h"
+#include "toolkit/options/app_options.h"
+
+namespace {
+
+// The exit status when the options end the run: 0 after help, version or the theme list,
+// 2 after a usage error (already reported).
+std::optional<int> parse_options(int argc, char** argv) {
+  switch (parse_common_options(argc, argv, application_name, application_version,
+                               application_options_text, app_option_names, log_field_names,
+                               app_options)) {
+    case 0:
+      return std::nullopt;
+    case 1:
+      return 0;
+    default:
+      return 2;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The capture worker shares the connection, so thread support comes before any X call.
+  XInitThreads();
+  if (std::optional<int> status = parse_options(argc, argv)) return *status;
+  app_theme = app_options.theme;
+  if (!open_app_display()) return 1;
+  create_app_window();
+  show_app_window();
+  run_event_loop();
+  return 0;
+}

@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -32,11 +34,16 @@ std::string read_display_number(int fd, int timeout_ms) {
 }  // namespace
 
 XvfbServer& XvfbServer::shared() {
-  static XvfbServer server;
+  static XvfbServer server(true);
   return server;
 }
 
-XvfbServer::XvfbServer() {
+XvfbServer& XvfbServer::shared_without_fonts() {
+  static XvfbServer server(false);
+  return server;
+}
+
+XvfbServer::XvfbServer(bool with_fonts) {
   int fds[2];
   if (pipe(fds) != 0) {
     ADD_FAILURE() << "pipe failed";
@@ -68,12 +75,46 @@ XvfbServer::XvfbServer() {
   pid_ = pid;
   display_name_ = ":" + number;
   XSetErrorHandler(ignore_x_error);
+  if (!with_fonts && !empty_font_path()) {
+    ADD_FAILURE() << "could not empty the font path of Xvfb " << display_name_;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
+// Xvfb refuses to start without its default font, so the path is emptied afterwards; the
+// server keeps it because -noreset stops it from resetting when the last client leaves.
+// A font directory is accepted only with a fonts.dir, here one that lists no font.
+bool XvfbServer::empty_font_path() {
+  char dir_template[] = "/tmp/heatstrip-nofonts-XXXXXX";
+  if (!mkdtemp(dir_template)) return false;
+  empty_font_dir_ = dir_template;
+  FILE* fonts_dir = std::fopen((empty_font_dir_ + "/fonts.dir").c_str(), "w");
+  if (!fonts_dir) return false;
+  std::fputs("0\n", fonts_dir);
+  std::fclose(fonts_dir);
+
+  Display* display = open_display();
+  if (!display) return false;
+  char* path[] = {empty_font_dir_.data()};
+  XSetFontPath(display, path, 1);
+  int count = 0;
+  char** now = XGetFontPath(display, &count);
+  bool emptied = count == 1 && empty_font_dir_ == now[0];
+  if (now) XFreeFontPath(now);
+  XCloseDisplay(display);
+  return emptied;
 }
 
 XvfbServer::~XvfbServer() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+  }
+  if (!empty_font_dir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(empty_font_dir_, ignored);
   }
 }
 

@@ -11,6 +11,9 @@ class XvfbServer {
   // The shared server of this process; starts it when needed. Fails the calling test
   // (ADD_FAILURE) and returns an empty name when Xvfb cannot be started.
   static XvfbServer& shared();
+  // A second server of this process whose font path holds no fonts at all, for runs that
+  // must cope without any core font. Started on first use like shared().
+  static XvfbServer& shared_without_fonts();
 
   // ":N"
   const std::string& display_name() const { return display_name_; }
@@ -23,9 +26,11 @@ class XvfbServer {
   ~XvfbServer();
 
  private:
-  XvfbServer();
+  explicit XvfbServer(bool with_fonts);
+  bool empty_font_path();
   int pid_ = -1;
   std::string display_name_;
+  std::string empty_font_dir_;
 };
 
 // Points DISPLAY of this process at the shared server; returns false when there is none.

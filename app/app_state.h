@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "toolkit/render/style.h"
+#include "toolkit/render/x_forward.h"
+
+struct Theme;
+
+/* Fixed values of this application */
+inline constexpr const char* application_name = "heatstrip";
+inline constexpr const char* application_version = "1.0.0";
+inline constexpr const char* application_options_text =
+    "app options: none (GUI app; common options above)";
+inline constexpr const char* window_title = "heatstrip - util_corvid";
+inline constexpr int default_window_x = 20;
+inline constexpr int default_window_y = 20;
+inline constexpr int default_window_width = 960;
+inline constexpr int default_window_height = 680;
+inline constexpr int window_border_width = 1;
+// KeyPress, ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify.
+inline constexpr long window_event_mask = 0x2804D;
+inline constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-*";
+
+/* Process-wide state, written once by the entry */
+extern Display* app_display;
+extern int app_screen;
+extern Window app_window;
+extern GC app_gc;
+extern StyleSet app_styles;
+extern const Theme* app_theme;
+// The WM_DELETE_WINDOW atom registered on app_window.
+extern unsigned long app_wm_delete_window;
+
+// The values this application logs, in column order.
+extern const std::vector<std::string> log_field_names;
+// This application accepts no options beyond the common ones.
+extern const std::vector<std::string> app_option_names;

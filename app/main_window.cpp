@@ -1,0 +1,60 @@
+#include "app/main_window.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/window_setup.h"
+#include "toolkit/options/app_options.h"
+
+static_assert(window_event_mask == (KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                                    PointerMotionMask | ExposureMask | StructureNotifyMask));
+
+namespace {
+
+std::optional<unsigned long> allocate_in_default_colormap(ColorRequest16 request) {
+  XColor color{};
+  color.red = request.red;
+  color.green = request.green;
+  color.blue = request.blue;
+  color.flags = DoRed | DoGreen | DoBlue;
+  if (!XAllocColor(app_display, DefaultColormap(app_display, app_screen), &color)) {
+    return std::nullopt;
+  }
+  return color.pixel;
+}
+
+}  // namespace
+
+bool open_app_display() {
+  app_display = XOpenDisplay(nullptr);
+  if (!app_display) {
+    std::fputs("heatstrip: cannot open display\n", stderr);
+    return false;
+  }
+  app_screen = DefaultScreen(app_display);
+  app_gc = DefaultGC(app_display, app_screen);
+  return true;
+}
+
+void create_app_window() {
+  unsigned long background = background_pixel(app_theme, WhitePixel(app_display, app_screen),
+                                              allocate_in_default_colormap);
+  WindowBox box =
+      window_box(app_options.fullscreen, app_options.width, app_options.height,
+                 DisplayWidth(app_display, app_screen), DisplayHeight(app_display, app_screen));
+  app_window = XCreateSimpleWindow(app_display, RootWindow(app_display, app_screen), box.x, box.y,
+                                   unsigned(box.width), unsigned(box.height), window_border_width,
+                                   BlackPixel(app_display, app_screen), background);
+}
+
+void show_app_window() {
+  XStoreName(app_display, app_window, window_title);
+  XSelectInput(app_display, app_window, window_event_mask);
+  app_wm_delete_window = XInternAtom(app_display, "WM_DELETE_WINDOW", False);
+  Atom protocols[] = {app_wm_delete_window};
+  XSetWMProtocols(app_display, app_window, protocols, 1);
+  XMapWindow(app_display, app_window);
+}

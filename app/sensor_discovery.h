@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "app/monitor_state.h"
+
+/* Name files */
+// …/thermal_zone0/temp -> …/thermal_zone0/type
+std::string thermal_name_path(const std::string& sensor_path);
+// …/hwmon1/temp2_input -> …/hwmon1/temp2_label (the first "_input" of the last component)
+std::string hwmon_label_path(const std::string& sensor_path);
+
+/* Discovery */
+// Fills slots with every readable sensor under sysfs_root: the thermal zones in glob
+// order, then the hardware-monitor inputs, at most `capacity` in all. Returns how many.
+int discover_sensors(const std::string& sysfs_root, SensorSlot* slots, int capacity);

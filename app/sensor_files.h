@@ -1,0 +1,18 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+/* Parsing */
+// The integer at the start of text, read as fscanf "%ld" reads it: leading white space,
+// an optional sign, then digits; whatever follows the digits is ignored. nullopt when
+// there are no digits or the value does not fit a long.
+std::optional<long> parse_leading_long(std::string_view text);
+
+/* Reading sysfs files */
+// A sensor file's reading in degrees C (the file holds millidegrees); nullopt when the
+// file cannot be opened or read, or holds no integer.
+std::optional<double> read_sensor_celsius(const std::string& path);
+// The first line of a name file, at most 95 bytes, with one trailing newline removed;
+// empty when the file cannot be read or is empty.
+std::string read_name_file(const std::string& path);

@@ -1,0 +1,26 @@
+#pragma once
+#include <chrono>
+#include <string>
+
+// Steps a forked child takes before exec. Everything is prepared in the parent: between
+// fork and exec only async-signal-safe calls are allowed (the test process has threads).
+namespace e2e {
+
+// Moving the child into a private mount namespace where FIXTURE/class covers /sys/class.
+struct FixtureMountPlan {
+  std::string source;   // FIXTURE/class
+  std::string uid_map;  // for a user namespace when not root: "0 <uid> 1\n"
+  std::string gid_map;
+};
+
+// ---- Parent side ----
+FixtureMountPlan plan_fixture_mount(const std::string& fixture_root);
+// Reads what a child reported before exec: empty when the pipe closed with nothing in it
+// (the exec succeeded), else "step: reason". Bounded by `timeout`.
+std::string read_child_failure(int fd, std::chrono::milliseconds timeout);
+
+// ---- Child side (async-signal-safe) ----
+bool enter_fixture_mount(const FixtureMountPlan& plan, int report_fd);
+void report_child_failure(int report_fd, const char* step, int error);
+
+}  // namespace e2e

@@ -1,0 +1,84 @@
+#include "tests/e2e/harness/running_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "tests/support/xvfb_server.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+bool inherited(const std::string& entry) {
+  return entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QUILLKIT_", 0) != 0;
+}
+
+std::vector<std::string> environment_for(const LaunchOptions& options,
+                                         const std::string& display_name) {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    size_t equals = text.find('=');
+    if (equals == std::string::npos || !inherited(text)) continue;
+    variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  variables["DISPLAY"] = display_name;
+  for (const auto& [name, value] : options.env) variables[name] = value;
+  for (const std::string& name : options.unset_env) variables.erase(name);
+  std::vector<std::string> environment;
+  for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
+  return environment;
+}
+
+}  // namespace
+
+RunningApp::~RunningApp() {
+  if (::testing::Test::HasFailure() && process.pid() > 0) {
+    process.kill_now();
+    std::cout << process.transcript() << std::flush;
+  }
+}
+
+std::unique_ptr<RunningApp> launch(const LaunchOptions& options) {
+  auto app = std::make_unique<RunningApp>();
+  XvfbServer& server = options.fonts ? XvfbServer::shared() : XvfbServer::shared_without_fonts();
+  if (!server.running()) {
+    ADD_FAILURE() << "no private X server to launch " << options.program << " on";
+    return app;
+  }
+  if (!options.sysfs_fixture.empty() &&
+      !std::filesystem::is_directory(options.sysfs_fixture + "/class")) {
+    ADD_FAILURE() << "the sysfs fixture " << options.sysfs_fixture << " has no class/ directory";
+    return app;
+  }
+  // Watching the root has to start before the program can map its window.
+  if (!app->window.connect(server)) {
+    ADD_FAILURE() << "cannot connect to the X server " << server.display_name();
+    return app;
+  }
+  ProcessSpec spec{options.program, options.args,
+                   environment_for(options, server.display_name()), options.working_dir,
+                   options.sysfs_fixture};
+  if (!app->process.start(spec) || !options.wait_for_window) return app;
+
+  ChildProcess& process = app->process;
+  if (app->window.wait_for_map(options.window_title, options.window_timeout,
+                               [&process] { return process.running(); })) {
+    return app;
+  }
+  if (process.ended()) {
+    ADD_FAILURE() << options.program << " ended (" << *process.ended()
+                  << ") before mapping a window titled \"" << options.window_title << "\"\n"
+                  << process.transcript();
+  } else {
+    ADD_FAILURE() << "no window titled \"" << options.window_title << "\" was mapped within "
+                  << options.window_timeout.count() << " ms\n"
+                  << process.transcript();
+  }
+  return app;
+}
+
+}  // namespace e2e

@@ -1,0 +1,54 @@
+#pragma once
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/app_window.h"
+#include "tests/e2e/harness/child_process.h"
+
+namespace e2e {
+
+// How to launch. Designated initializers keep a case short:
+//   auto app = e2e::launch({.args = {"--theme", "nord"}});
+struct LaunchOptions {
+  std::vector<std::string> args;
+  // The program inherits the test's environment without DISPLAY and QUILLKIT_*, gets
+  // DISPLAY of the private server, then these on top, then loses the unset names.
+  std::map<std::string, std::string> env = {};
+  std::vector<std::string> unset_env = {};
+  // A directory holding class/ shown to the program as /sys/class (tests start with
+  // E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE()); empty: the machine's own.
+  std::string sysfs_fixture = {};
+  std::string working_dir = {};
+  // false: run on a server whose font path holds no fonts.
+  bool fonts = true;
+  // false for runs that end without a window (--help, usage errors, no display).
+  bool wait_for_window = true;
+  std::string program = HEATSTRIP_BINARY;
+  std::string window_title = "heatstrip - util_corvid";
+  std::chrono::milliseconds window_timeout = std::chrono::seconds(20);
+};
+
+// A launched program and its window. The program is killed when this goes away, and when
+// the test has failed by then, everything it printed is shown.
+class RunningApp {
+ public:
+  RunningApp() = default;
+  RunningApp(const RunningApp&) = delete;
+  RunningApp& operator=(const RunningApp&) = delete;
+  ~RunningApp();
+
+  bool has_window() const { return window.found(); }
+
+  AppWindow window;
+  ChildProcess process;
+};
+
+// Starts the program and, unless told otherwise, waits until its window is mapped; any
+// failure on the way fails the test with the program's output. Check has_window() (with
+// ASSERT_TRUE) before driving the window.
+std::unique_ptr<RunningApp> launch(const LaunchOptions& options = {});
+
+}  // namespace e2e

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/monitor_view.h"
+
+// A MonitorView whose hooks record what the monitor did, in order, and whose console is
+// a memory buffer.
+class RecordingView {
+ public:
+  std::string count = "5";
+  std::string interval = "1";
+  std::vector<std::string> events;  // "progress: ...", "status: ...", "report", "repaint"
+  std::vector<std::string> progress;
+  std::vector<std::string> status;
+  ReportContent last_report;
+  int reports = 0;
+  int repaints = 0;
+
+  RecordingView() : out_(open_memstream(&buffer_, &size_)) {}
+  ~RecordingView() {
+    std::fclose(out_);
+    std::free(buffer_);
+  }
+  RecordingView(const RecordingView&) = delete;
+  RecordingView& operator=(const RecordingView&) = delete;
+
+  MonitorView view() {
+    MonitorView v;
+    v.count_text = [this] { return count; };
+    v.interval_text = [this] { return interval; };
+    v.set_progress = [this](const std::string& text) {
+      progress.push_back(text);
+      events.push_back("progress: " + text);
+    };
+    v.set_status = [this](const std::string& text) {
+      status.push_back(text);
+      events.push_back("status: " + text);
+    };
+    v.show_report = [this](const ReportContent& content) {
+      last_report = content;
+      ++reports;
+      events.push_back("report");
+    };
+    v.repaint = [this] {
+      ++repaints;
+      events.push_back("repaint");
+    };
+    v.out = out_;
+    return v;
+  }
+
+  std::string console() {
+    std::fflush(out_);
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  FILE* out_;
+};

@@ -1,0 +1,102 @@
+#include "toolkit/capture/capture_worker.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "toolkit/capture/event_log.h"
+#include "toolkit/capture/stop_signal.h"
+#include "toolkit/capture/window_capture.h"
+#include "toolkit/capture/worker_timing.h"
+#include "toolkit/options/app_options.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void write_sample_row(const CaptureWorkerConfig& config) {
+  std::lock_guard<std::mutex> hold(log_lock);
+  std::vector<std::string> values;
+  if (config.read_logged_values) values = config.read_logged_values();
+  event_log.append_row(values, "sample");
+}
+
+// Sleeps until the wait has passed or the stop-signal handler wrote to the wake pipe.
+void wait_for_wake(double wait) {
+  if (wait <= 0) return;
+  Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(wait));
+  for (;;) {
+    double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd wake{wake_pipe[0], POLLIN, 0};
+    if (poll(&wake, 1, poll_timeout_ms(left)) < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+[[noreturn]] void capture_and_exit(Display* display, Window window,
+                                   const CaptureWorkerConfig& config) {
+  std::string error;
+  XLockDisplay(display);
+  bool ok = capture_window(display, window, 0, 0, config.screenshot_path, error);
+  XUnlockDisplay(display);
+  if (ok) {
+    if (config.verbosity >= 0)
+      std::fprintf(stderr, "screenshot written to %s\n", config.screenshot_path.c_str());
+  } else {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+  }
+  event_log.close_with_shutdown_row();
+  _exit(ok ? 0 : 1);
+}
+
+}  // namespace
+
+CaptureWorkerConfig capture_worker_config(
+    const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values) {
+  CaptureWorkerConfig config;
+  config.read_logged_values = std::move(read_logged_values);
+  config.screenshot_path = options.screenshot_path;
+  config.verbosity = options.verbosity;
+  config.logging = !options.logging_path.empty();
+  config.interval_seconds = options.interval_seconds;
+  return config;
+}
+
+void capture_worker(Display* display, Window window, const CaptureWorkerConfig& config) {
+  Clock::time_point start = Clock::now();
+  WorkerSchedule schedule;
+  schedule.screenshot = !config.screenshot_path.empty();
+  schedule.logging = config.logging;
+  schedule.interval = config.interval_seconds;
+
+  double next = 0;
+  if (schedule.logging) {
+    write_sample_row(config);
+    next = schedule.interval;
+  }
+  while (!stop_requested) {
+    double elapsed = elapsed_seconds(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    WorkerTurn turn = plan_worker_turn(schedule, elapsed, next);
+    if (turn.capture) capture_and_exit(display, window, config);
+    if (turn.write_row) write_sample_row(config);
+    next = turn.next;
+    wait_for_wake(turn.wait);
+  }
+  event_log.close_with_shutdown_row();
+  _exit(0);
+}
+
+void start_capture_worker(Display* display, Window window, CaptureWorkerConfig config) {
+  std::thread([display, window, config = std::move(config)] {
+    capture_worker(display, window, config);
+  }).detach();
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/render/x_forward.h"
+
+struct AppOptions;
+
+// Everything the worker needs from the application, handed over before it starts.
+struct CaptureWorkerConfig {
+  // The values of one sample row, in the order of the log's fields. Called with the log
+  // lock held.
+  std::function<std::vector<std::string>()> read_logged_values;
+  std::string screenshot_path;  // empty: no screenshot
+  int verbosity = 0;            // below 0: no confirmation line
+  bool logging = false;         // event_log is open
+  double interval_seconds = 5.0;
+};
+
+/* Configuration */
+CaptureWorkerConfig capture_worker_config(
+    const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values);
+
+/* The worker thread */
+// Writes sample rows to event_log, takes the screenshot once the window has settled and
+// ends the whole process with _exit: 0 after a stop signal or a written screenshot, 1
+// after a failed one, always after the shutdown row.
+[[noreturn]] void capture_worker(Display* display, Window window,
+                                 const CaptureWorkerConfig& config);
+// Runs capture_worker on a detached thread; it is never joined.
+void start_capture_worker(Display* display, Window window, CaptureWorkerConfig config);

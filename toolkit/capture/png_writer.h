@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// An 8-bit RGB PNG whose image data is one zlib stream of stored (uncompressed) deflate
+// blocks, so no compression library is needed. Pixels are width × height × 3 bytes, rows
+// from the top, each pixel red, green, blue.
+
+/* Checksums */
+std::uint32_t png_crc32(std::span<const std::uint8_t> bytes);
+std::uint32_t adler32(std::span<const std::uint8_t> bytes);
+
+/* Pieces of the file */
+// Each row: filter type 0, then the row's pixel bytes.
+std::vector<std::uint8_t> raw_image_data(int width, int height,
+                                         std::span<const std::uint8_t> pixels);
+std::size_t zlib_stored_size(std::size_t raw_size);
+std::vector<std::uint8_t> zlib_stored_stream(std::span<const std::uint8_t> raw);
+// Length, type, data, then the CRC over type and data.
+void write_chunk(std::vector<std::uint8_t>& out, const char* type,
+                 std::span<const std::uint8_t> data);
+
+/* Whole files */
+std::size_t png_encoded_size(int width, int height);
+std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std::uint8_t> pixels);
+// Creates the directories leading to path first. On false, error holds one line.
+bool write_png(const std::string& path, int width, int height, std::span<const std::uint8_t> pixels,
+               std::string& error);

@@ -1,0 +1,3 @@
+#include "toolkit/options/app_options.h"
+
+AppOptions app_options;

@@ -1,0 +1,42 @@
+#include "toolkit/options/option_values.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// One decimal integer read the way scanf's %d reads it (leading blanks, optional sign),
+// but an out-of-range number is LONG_MIN/LONG_MAX instead of silently wrapping to an int.
+bool scan_number(const char*& cursor, long& number) {
+  char* end = nullptr;
+  number = std::strtol(cursor, &end, 10);
+  if (end == cursor) return false;
+  cursor = end;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Geometry> parse_geometry(const std::string& value) {
+  const char* cursor = value.c_str();
+  long width = 0;
+  long height = 0;
+  if (!scan_number(cursor, width) || *cursor != 'x') return std::nullopt;
+  ++cursor;
+  if (!scan_number(cursor, height) || *cursor != '\0') return std::nullopt;
+  if (width < 200 || width > 7680 || height < 150 || height > 4320) return std::nullopt;
+  return Geometry{int(width), int(height)};
+}
+
+IntervalValue parse_interval(const std::string& value) {
+  char* end = nullptr;
+  IntervalValue result;
+  result.seconds = std::strtod(value.c_str(), &end);
+  // An infinite interval would never wake the logging worker.
+  result.valid = *end == '\0' && std::isfinite(result.seconds) && result.seconds > 0;
+  return result;
+}
+
+bool is_render_mode_name(const std::string& value) {
+  return value == "immediate" || value == "dirty" || value == "retained" || value == "prerender";
+}

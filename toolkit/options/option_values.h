@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+
+/* Checks of option values; each is all-or-nothing */
+struct Geometry {
+  int width = 0;
+  int height = 0;
+};
+
+// "WxH" with a lower-case x, nothing after the height, 200..7680 by 150..4320.
+std::optional<Geometry> parse_geometry(const std::string& value);
+
+// Whole value as a decimal number (as strtod reads it); valid when finite and > 0.
+struct IntervalValue {
+  double seconds = 0;
+  bool valid = false;
+};
+IntervalValue parse_interval(const std::string& value);
+
+// "immediate", "dirty", "retained" or "prerender", exactly.
+bool is_render_mode_name(const std::string& value);
