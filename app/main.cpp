@@ -5,7 +5,9 @@
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
+#include "app/run_logging.h"
 #include "toolkit/options/app_options.h"
+#include "toolkit/render/x_errors.h"
 
 namespace {
 
@@ -32,7 +34,11 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = parse_options(argc, argv)) return *status;
   app_theme = app_options.theme;
   if (!open_app_display()) return 1;
+  // Before the worker exists: a read-back of a window partly off the screen must fail
+  // quietly rather than end the process.
+  install_x_error_handler();
   create_app_window();
+  start_logging_and_capture();
   show_app_window();
   run_event_loop();
   return 0;

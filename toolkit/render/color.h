@@ -19,7 +19,8 @@ bool caching_disabled();
 int lighten(int c, double f);
 int darken(int c, double f);
 int mix(int a, int b, double t);
-int over(int fg, int bg, int alpha);
+// Integer arithmetic, quotient truncated; inline because compositing calls it per pixel.
+inline int over(int fg, int bg, int alpha) { return (fg * alpha + bg * (255 - alpha)) / 255; }
 int unpremultiply(int c, double cov, double a);
 Rgb lighten(Rgb c, double f);
 Rgb darken(Rgb c, double f);

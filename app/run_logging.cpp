@@ -1,0 +1,34 @@
+#include "app/run_logging.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/logged_values.h"
+#include "toolkit/capture/capture_worker.h"
+#include "toolkit/capture/event_log.h"
+#include "toolkit/capture/stop_signal.h"
+#include "toolkit/options/app_options.h"
+
+namespace {
+
+void open_event_log_or_exit() {
+  std::string error;
+  if (!event_log.open(app_options.logging_path, application_name, log_field_names, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    std::exit(2);
+  }
+  std::atexit(close_event_log_at_exit);
+}
+
+}  // namespace
+
+void start_logging_and_capture() {
+  if (app_options.logging_path.empty() && app_options.screenshot_path.empty()) return;
+  create_wake_pipe();
+  if (!app_options.logging_path.empty()) open_event_log_or_exit();
+  install_stop_signal_handler();
+  start_capture_worker(app_display, app_window,
+                       capture_worker_config(app_options, [] { return read_logged_values(); }));
+}

@@ -1,0 +1,173 @@
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <string>
+
+#include "tests/support/xvfb_server.h"
+#include "toolkit/render/boxes.h"
+#include "toolkit/render/color.h"
+#include "toolkit/render/frame.h"
+#include "toolkit/render/rounded_look.h"
+#include "toolkit/render/smooth_rect.h"
+#include "toolkit/render/style.h"
+#include "toolkit/render/text_width_cache.h"
+
+namespace {
+
+const char* const app_font = "-misc-fixed-medium-r-normal--13-*";
+
+struct Box {
+  int left, top, width, height;
+};
+
+// The smooth shapes of the monitor window: graph panel, the two entries, the four buttons.
+constexpr std::array<Box, 7> window_boxes = {{
+    {20, 100, 920, 175},
+    {110, 495, 55, 34},
+    {275, 495, 55, 34},
+    {20, 545, 180, 34},
+    {210, 545, 100, 34},
+    {320, 545, 220, 34},
+    {550, 545, 220, 34},
+}};
+
+// A 960 x 680 window on a private Xvfb, with the dark-theme smooth look switched on.
+struct Scene {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  const LoadedFont* font = nullptr;
+
+  static Scene& get() {
+    static Scene scene;
+    return scene;
+  }
+
+ private:
+  Scene() {
+    display = XvfbServer::shared().open_display();
+    if (!display) return;
+    const int screen = DefaultScreen(display);
+    window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 960, 680, 0,
+                                 BlackPixel(display, screen), WhitePixel(display, screen));
+    XMapWindow(display, window);
+    XSync(display, False);
+    gc = DefaultGC(display, screen);
+    font = load_font(display, app_font);
+    RoundedLook& look = rounded_look();
+    look.enabled = true;
+    look.shadow_opacity = 0.45;
+    look.backdrop = Rgb{13, 17, 23};
+  }
+};
+
+SmoothRectKey key_for(int w, int h, int r, double o) {
+  return SmoothRectKey{w, h, r, 1, 6, 16, o, Rgb{33, 38, 45}, Rgb{21, 26, 33}, Rgb{230, 237, 243},
+                       Rgb{13, 17, 23}};
+}
+
+void BM_RenderSmoothRect(benchmark::State& state) {
+  const int w = int(state.range(0));
+  const int h = int(state.range(1));
+  const SmoothRectKey key = key_for(w, h, adaptive_radius(w, h, 13), 0.45);
+  for (auto _ : state) benchmark::DoNotOptimize(render_smooth_rect(key, true));
+}
+BENCHMARK(BM_RenderSmoothRect)->Args({920, 175})->Args({180, 34})->Args({55, 34})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_TextWidthHit(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.font) return state.SkipWithError("no X server or font");
+  const std::string text = "thermal_zone0 (x86_pkg_temp)  47.0 C";
+  text_width(scene.font, text);
+  for (auto _ : state) benchmark::DoNotOptimize(text_width(scene.font, text));
+}
+BENCHMARK(BM_TextWidthHit);
+
+void BM_TextWidthMiss(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.font) return state.SkipWithError("no X server or font");
+  std::string text = "thermal_zone0 (x86_pkg_temp) ";
+  const std::size_t stem = text.size();
+  long n = 0;
+  for (auto _ : state) {
+    text.resize(stem);
+    text += std::to_string(n++);
+    benchmark::DoNotOptimize(text_width(scene.font, text));
+  }
+}
+BENCHMARK(BM_TextWidthMiss);
+
+void BM_AllocColorHit(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.display) return state.SkipWithError("no X server");
+  const int screen = DefaultScreen(scene.display);
+  alloc_color(scene.display, screen, 22, 27, 34);
+  for (auto _ : state) benchmark::DoNotOptimize(alloc_color(scene.display, screen, 22, 27, 34));
+}
+BENCHMARK(BM_AllocColorHit);
+
+void BM_FitTextLongCaption(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.font) return state.SkipWithError("no X server or font");
+  Style style;
+  style.font = scene.font;
+  const std::string caption =
+      "sampling live: 3/5 samples, next in 1 s... acpitz 45.0 C, x86_pkg_temp 52.0 C, "
+      "nvme Composite 38.9 C, iwlwifi_1 41.0 C";
+  for (auto _ : state) benchmark::DoNotOptimize(fit_text(style, caption, 180));
+}
+BENCHMARK(BM_FitTextLongCaption)->Unit(benchmark::kMicrosecond);
+
+void draw_window_boxes(Scene& scene) {
+  for (const Box& b : window_boxes) {
+    const int r = adaptive_radius(b.width, b.height, 13);
+    draw_smooth_rect(scene.display, scene.window, scene.gc, b.left, b.top, b.left + b.width,
+                     b.top + b.height, r, Rgb{33, 38, 45}, Rgb{21, 26, 33}, Rgb{230, 237, 243},
+                     1.0, nullptr);
+  }
+}
+
+// Cached buffers: what every repaint after the first costs, read-backs and puts included.
+void BM_RepaintSmoothPrimitives(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.display) return state.SkipWithError("no X server");
+  for (auto _ : state) {
+    draw_window_boxes(scene);
+    XSync(scene.display, False);
+  }
+}
+BENCHMARK(BM_RepaintSmoothPrimitives)->Unit(benchmark::kMicrosecond);
+
+void BM_ExposeAnsweredByRepaint(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.display) return state.SkipWithError("no X server");
+  render_mode() = RenderMode::immediate;
+  for (auto _ : state) {
+    repaint_frame(scene.display, scene.window, {}, [&] { draw_window_boxes(scene); });
+    XSync(scene.display, False);
+  }
+}
+BENCHMARK(BM_ExposeAnsweredByRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_ExposeAnsweredFromBackBuffer(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.display) return state.SkipWithError("no X server");
+  render_mode() = RenderMode::retained;
+  present_expose(scene.display, scene.window, 0, 0, 960, 680);
+  repaint_frame(scene.display, scene.window, {}, [&] { draw_window_boxes(scene); });
+  XSync(scene.display, False);
+  for (auto _ : state) {
+    if (!present_expose(scene.display, scene.window, 0, 0, 960, 680)) {
+      return state.SkipWithError("the back buffer did not answer");
+    }
+    XSync(scene.display, False);
+  }
+}
+BENCHMARK(BM_ExposeAnsweredFromBackBuffer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

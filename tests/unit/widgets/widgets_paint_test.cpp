@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/xvfb_server.h"
+#include "toolkit/render/boxes.h"
+#include "toolkit/render/color.h"
+#include "toolkit/render/rounded_look.h"
+#include "toolkit/render/style.h"
+#include "toolkit/render/theme.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/graph.h"
+#include "toolkit/widgets/label.h"
+#include "toolkit/widgets/list_view.h"
+#include "toolkit/widgets/text_entry.h"
+
+namespace {
+
+Display* watched_display = nullptr;
+int x_errors = 0;
+
+int count_x_error(Display* display, XErrorEvent*) {
+  if (display == watched_display) ++x_errors;
+  return 0;
+}
+
+Display* test_display() {
+  static Display* display = XvfbServer::shared().open_display();
+  return display;
+}
+
+// A mapped 480 x 360 window with its own GC and the "default" style the application
+// builds, painted under a counting X error handler.
+class PaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display = test_display();
+    ASSERT_NE(display, nullptr) << "no X server";
+    screen = DefaultScreen(display);
+    window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 480, 360, 0,
+                                 BlackPixel(display, screen), WhitePixel(display, screen));
+    XMapWindow(display, window);
+    gc = XCreateGC(display, window, 0, nullptr);
+    XSync(display, False);
+    watched_display = display;
+    x_errors = 0;
+    previous_handler = XSetErrorHandler(count_x_error);
+  }
+
+  void TearDown() override {
+    if (!display) return;
+    XSync(display, False);
+    XSetErrorHandler(previous_handler);
+    XFreeGC(display, gc);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    current_theme = nullptr;
+    rounded_look().enabled = false;
+  }
+
+  void use_look(bool themed, bool rounded) {
+    unsetenv("QUILLKIT_ROUNDED");
+    current_theme = themed ? find_theme("nord") : nullptr;
+    rounded_look().enabled = false;
+    if (rounded) apply_rounded_look(find_theme("nord"));
+    ASSERT_EQ(rounded_active(), rounded);
+    const Theme* t = current_theme;
+    auto pal = [t](int role, Rgb grey) { return t ? t->palette[role] : grey; };
+    styles = StyleSet{};
+    styles.display = display;
+    styles.window = window;
+    styles.screen = screen;
+    styles.gc = gc;
+    add_style(styles, "default", pal(role::surface, {225, 225, 225}),
+              pal(role::border, {120, 120, 120}), pal(role::foreground, {60, 60, 60}),
+              pal(role::foreground, {20, 20, 20}), 6, 1, "-misc-fixed-medium-r-normal--13-*");
+    ASSERT_EQ(styles.styles.size(), 1u);
+    ASSERT_NE(styles.styles[0].font, nullptr);
+  }
+
+  template <typename Make>
+  auto make(Make maker, int x, int y, int width, int height) {
+    return maker(display, screen, window, gc, &styles, x, y, width, height);
+  }
+
+  uint32_t pixel_at(int x, int y) {
+    XSync(display, False);
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xdeadbeef;
+    uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xffffff);
+    XDestroyImage(image);
+    return pixel;
+  }
+  // How many pixels of the rectangle differ from `expected`.
+  int pixels_other_than(uint32_t expected, int x, int y, int width, int height) {
+    XSync(display, False);
+    XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
+    if (!image) return width * height;
+    int others = 0;
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i)
+        if ((XGetPixel(image, i, j) & 0xffffff) != expected) ++others;
+    XDestroyImage(image);
+    return others;
+  }
+  uint32_t pixel(Rgb color) { return alloc_color(display, screen, color) & 0xffffff; }
+
+  Display* display = nullptr;
+  int screen = 0;
+  Window window = 0;
+  GC gc = nullptr;
+  StyleSet styles;
+  XErrorHandler previous_handler = nullptr;
+};
+
+struct Look {
+  bool themed;
+  bool rounded;
+};
+
+class PaintEveryLook : public PaintTest, public ::testing::WithParamInterface<Look> {};
+
+TEST_P(PaintEveryLook, EveryWidgetInEveryStatePaintsWithoutXErrors) {
+  use_look(GetParam().themed, GetParam().rounded);
+
+  Label label = make(make_label, 10, 10, 200, 40);
+  set_text(label, "&Wrapped label text that needs two lines");
+  label.wrap = 1;
+  paint(label);
+  Label selectable = make(make_label, 10, 60, 200, 20);
+  selectable.selectable = 1;
+  selectable.selection_start = 1;
+  selectable.selection_end = 3;
+  selectable.xalign = 0.5;
+  paint(selectable);
+  selectable.common.enabled = 0;
+  paint(selectable);
+
+  Button button = make(make_button, 220, 10, 180, 34);
+  button.inner_outline = 1;
+  paint(button);
+  button.pressed = 1;
+  button.common.focused = 1;
+  paint(button);
+  button.common.enabled = 0;
+  paint(button);
+
+  TextEntry entry = make(make_text_entry, 10, 90, 120, 34);
+  paint(entry);
+  entry.common.focused = 1;
+  entry.anchor = 2;
+  entry.align = 1;
+  paint(entry);
+  entry.password = 1;
+  paint(entry);
+  set_text(entry, "");
+  paint(entry);
+  entry.common.enabled = 0;
+  paint(entry);
+
+  Graph graph = make(make_graph, 10, 130, 460, 120);
+  paint(graph);
+  graph.hovering = 1;
+  graph.hover_x = graph.common.left + graph.left_margin + 40;
+  graph.hover_y = graph.common.top + 40;
+  graph.series[0].kind = 1;
+  graph.view_start = 3.5;
+  graph.view_count = 9;
+  paint(graph);
+  graph.series.clear();
+  paint(graph);
+
+  ListView list = make(make_list_view, 10, 255, 460, 100);
+  list.rows[1].push_back("a cell past the last column");
+  list.rows[2].resize(1);
+  for (int mode : {3, 1, 2, 0, 9}) {
+    list.view_mode = mode;
+    list.selected = 1;
+    paint(list);
+  }
+  list.common.enabled = 0;
+  paint(list);
+
+  XSync(display, False);
+  EXPECT_EQ(x_errors, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PaintEveryLook,
+                         ::testing::Values(Look{false, false}, Look{true, false},
+                                           Look{false, true}, Look{true, true}),
+                         [](const ::testing::TestParamInfo<Look>& info) {
+                           return std::string(info.param.themed ? "Themed" : "Plain") +
+                                  (info.param.rounded ? "Rounded" : "Square");
+                         });
+
+TEST_F(PaintTest, WithoutAFontShapesAreDrawnButNoText) {
+  use_look(false, false);
+  Style fontless = styles.styles[0];
+  fontless.font = nullptr;
+  styles.styles = {fontless};
+
+  Label label = make(make_label, 10, 10, 200, 26);
+  set_text(label, "no font, no text");
+  paint(label);
+  EXPECT_EQ(pixels_other_than(0xffffff, 10, 10, 200, 26), 0);
+
+  Button button = make(make_button, 10, 50, 180, 34);
+  paint(button);
+  EXPECT_EQ(pixel_at(100, 67), pixel(fontless.fill_rgb)) << "the caption's middle stays fill";
+  TextEntry entry = make(make_text_entry, 10, 90, 120, 34);
+  entry.common.focused = 1;
+  paint(entry);
+  Graph graph = make(make_graph, 10, 130, 460, 120);
+  graph.hovering = 1;
+  graph.hover_x = 200;
+  graph.hover_y = 180;
+  paint(graph);
+  EXPECT_EQ(graph.left_margin, 56) << "tick labels measured at 8 px per byte";
+  ListView list = make(make_list_view, 10, 255, 460, 100);
+  paint(list);
+  EXPECT_EQ(x_errors, 0);
+}
+
+TEST_F(PaintTest, FocusedEntryHasATwoPixelRingInTheFocusColour) {
+  for (bool rounded : {false, true}) {
+    SCOPED_TRACE(rounded ? "rounded" : "square");
+    use_look(false, rounded);
+    TextEntry entry = make(make_text_entry, 40, 40, 200, 34);
+    auto ring_rows = [&] {
+      int rows = 0;
+      for (int y : {39, 40, 41})
+        if (pixel_at(140, y) == pixel(entry.focus_rgb)) ++rows;
+      return rows;
+    };
+    paint(entry);
+    EXPECT_EQ(ring_rows(), 0);
+    entry.common.focused = 1;
+    paint(entry);
+    EXPECT_EQ(ring_rows(), 2);
+    EXPECT_EQ(x_errors, 0);
+  }
+}
+
+TEST_F(PaintTest, SelectedListRowIsFilledInTheSelectionColour) {
+  for (bool rounded : {false, true}) {
+    SCOPED_TRACE(rounded ? "rounded" : "square");
+    use_look(false, rounded);
+    ListView list = make(make_list_view, 20, 20, 440, 195);
+    list.selected = 1;
+    paint(list);
+    int x = list.common.right - 20;  // right of the three columns: no text there
+    EXPECT_EQ(pixel_at(x, row_top(list, 1) + 9), pixel(list.selection_rgb));
+    EXPECT_EQ(pixel_at(x, row_top(list, 2) + 9), pixel(list.bg_rgb));
+    EXPECT_EQ(pixel_at(x, row_top(list, 1) + list.row_height), pixel(list.grid_rgb));
+  }
+}
+
+TEST_F(PaintTest, GraphFrameIsSkippedWhenThePanelWasDrawnSmooth) {
+  for (bool rounded : {false, true}) {
+    SCOPED_TRACE(rounded ? "rounded" : "square");
+    use_look(false, rounded);
+    Graph graph = make(make_graph, 40, 40, 300, 175);
+    XSetForeground(display, gc, WhitePixel(display, screen));
+    XFillRectangle(display, window, gc, 0, 0, 480, 360);
+    paint(graph);
+    EXPECT_FALSE(panel_drawn_smooth) << "the graph clears the flag it consumed";
+    uint32_t outline = pixel(styles.styles[0].outline_rgb);
+    int mid = graph.common.top + 100;
+    EXPECT_EQ(pixel_at(graph.common.left, mid) == outline, !rounded);
+    EXPECT_EQ(pixel_at(graph.common.right, mid) == outline, !rounded);
+  }
+}
+
+TEST_F(PaintTest, PressedButtonIsFilledWithTheActiveFill) {
+  use_look(false, false);
+  const Style& style = styles.styles[0];
+  Button button = make(make_button, 40, 40, 180, 34);
+  button.common.text = "Go";
+  paint(button);
+  EXPECT_EQ(pixel_at(50, 57), pixel(style.fill_rgb));
+  button.pressed = 1;
+  paint(button);
+  EXPECT_EQ(pixel_at(50, 57), pixel(style.active_fill_rgb));
+
+  // Smooth bodies shade the active fill from lighter at the top to darker at the bottom.
+  use_look(false, true);
+  paint(button);
+  Rgb top = lighten(styles.styles[0].active_fill_rgb, rounded_look().top_lighten);
+  Rgb bottom = darken(styles.styles[0].active_fill_rgb, rounded_look().bottom_darken);
+  Rgb expected = mix(top, bottom, 17.0 / 33.0);
+  uint32_t got = pixel_at(50, 57);
+  EXPECT_NEAR(int(got >> 16), expected.r, 2);
+  EXPECT_NEAR(int((got >> 8) & 0xff), expected.g, 2);
+  EXPECT_NEAR(int(got & 0xff), expected.b, 2);
+  EXPECT_EQ(x_errors, 0);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "toolkit/render/read_back.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+uint32_t load_le32(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+}  // namespace
+
+void read_window_pixels(XImage* image, const SmoothRectBuffer& shape, int shape_x, int shape_y,
+                        int width, int height, std::vector<uint32_t>& pixels) {
+  pixels.resize(std::size_t(width) * height);
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* src = shape.pixels.data() + std::size_t(shape_y + y) * shape.width + shape_x;
+    const char* row = image->data + std::size_t(y) * image->bytes_per_line;
+    uint32_t* dst = pixels.data() + std::size_t(y) * width;
+    for (int x = 0; x < width; ++x) {
+      if (src[x] >> 24 == 255) {
+        dst[x] = 0;
+        continue;
+      }
+      dst[x] = (direct ? load_le32(row + 4 * x) : uint32_t(XGetPixel(image, x, y))) & 0xffffff;
+    }
+  }
+}
+

@@ -1,0 +1,102 @@
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "toolkit/render/boxes.h"
+#include "toolkit/render/read_back.h"
+#include "toolkit/render/rounded_look.h"
+#include "toolkit/render/smooth_rect.h"
+
+namespace {
+
+bool visual_supports_blending(Display* display) {
+  const int screen = DefaultScreen(display);
+  return DefaultVisual(display, screen)->c_class == TrueColor &&
+         DefaultDepth(display, screen) >= 24;
+}
+
+const SmoothRectBuffer& cached_render(const SmoothRectKey& key) {
+  SmoothRectCache& cache = smooth_rect_cache();
+  if (const SmoothRectBuffer* hit = cache.find(key)) return *hit;
+  return cache.insert(key, render_smooth_rect(key, true));
+}
+
+// Puts 32-bit pixels at (x, y) through an image that borrows them, marked LSB first.
+bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixels, int x, int y,
+                int width, int height) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (uint32_t& p : pixels) p = __builtin_bswap32(p);
+  }
+  const int screen = DefaultScreen(display);
+  XImage* image = XCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                               ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), width, height,
+                               32, 0);
+  if (!image) return false;
+  // Our buffer holds exactly four bytes per pixel; another layout would garble it.
+  const bool usable = image->bits_per_pixel == 32 && image->bytes_per_line == 4 * width;
+  if (usable) {
+    image->byte_order = LSBFirst;
+    XPutImage(display, d, gc, image, 0, 0, x, y, width, height);
+  }
+  image->data = nullptr;
+  XDestroyImage(image);
+  return usable;
+}
+
+}  // namespace
+
+bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1,
+                      int radius, Rgb top, Rgb bottom, Rgb border, double opacity,
+                      const Rgb* backdrop) {
+  const int w = x1 - x0;
+  const int h = y1 - y0;
+  if (w <= 2 || h <= 2) return false;
+  if (!visual_supports_blending(display)) return false;
+
+  const RoundedLook& look = rounded_look();
+  SmoothRectKey key{w,
+                    h,
+                    std::min(radius, std::min(w, h) / 2),
+                    look.border_width,
+                    look.shadow_offset,
+                    look.shadow_blur,
+                    opacity * look.shadow_opacity,
+                    top,
+                    bottom,
+                    border,
+                    backdrop ? *backdrop : look.backdrop};
+  const SmoothRectBuffer& shape = cached_render(key);
+  const int m = shape.margin;
+
+  Window root;
+  int gx, gy;
+  unsigned int dw, dh, border_width, depth;
+  if (!XGetGeometry(display, d, &root, &gx, &gy, &dw, &dh, &border_width, &depth)) return false;
+
+  const int X0 = std::max(x0 - m, 0);
+  const int Y0 = std::max(y0 - m, 0);
+  const int X1 = std::min(int(dw), x0 - m + shape.width);
+  const int Y1 = std::min(int(dh), y0 - m + shape.height);
+  if (X1 <= X0 || Y1 <= Y0) return true;
+  const int cw = X1 - X0;
+  const int ch = Y1 - Y0;
+
+  XImage* window_image = XGetImage(display, d, X0, Y0, cw, ch, AllPlanes, ZPixmap);
+  if (!window_image) {
+    SmoothRectBuffer opaque = render_smooth_rect(key, false);
+    return put_pixels(display, d, gc, opaque.pixels, x0 - m, y0 - m, opaque.width, opaque.height);
+  }
+  const int shape_x = X0 - (x0 - m);
+  const int shape_y = Y0 - (y0 - m);
+  // Reused between calls: drawing happens on one thread only.
+  static std::vector<uint32_t> pixels;
+  read_window_pixels(window_image, shape, shape_x, shape_y, cw, ch, pixels);
+  XDestroyImage(window_image);
+  composite_region(shape, shape_x, shape_y, pixels, cw, ch);
+  return put_pixels(display, d, gc, pixels, X0, Y0, cw, ch);
+}

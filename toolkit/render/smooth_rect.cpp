@@ -1,0 +1,133 @@
+#include "toolkit/render/smooth_rect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "toolkit/render/color.h"
+#include "toolkit/render/rounded_look.h"
+
+namespace {
+
+void hash_combine(std::size_t& seed, std::size_t value) {
+  seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
+
+void hash_rgb(std::size_t& seed, Rgb c) { hash_combine(seed, pack_rgb(c)); }
+
+uint32_t argb(int alpha, Rgb c) { return uint32_t(alpha & 0xff) << 24 | pack_rgb(c); }
+
+Rgb channels(uint32_t pixel) {
+  return {int(pixel >> 16 & 0xff), int(pixel >> 8 & 0xff), int(pixel & 0xff)};
+}
+
+double shadow_alpha(const SmoothRectKey& k, double x, double y) {
+  if (k.o <= 0) return 0.0;
+  double ds = rounded_rect_distance(x + 0.5, y - k.dy + 0.5, k.w, k.h, k.r);
+  double u = 0.5 - ds / (k.s > 0 ? k.s : 1);
+  if (u >= 1) return k.o;
+  if (u <= 0) return 0.0;
+  return k.o * (u * u * (3 - 2 * u));
+}
+
+Rgb shape_colour(const SmoothRectKey& k, Rgb row, double dc) {
+  if (k.b <= 0 || dc <= -k.b) return row;
+  double t = std::clamp((dc + k.b) / k.b, 0.0, 1.0);
+  return mix(row, k.border, t);
+}
+
+uint32_t argb_pixel(Rgb c, double cov, double sa) {
+  if (cov <= 0) return sa > 0 ? argb(round_half_away(255 * sa), Rgb{}) : 0u;
+  double a = sa * (1 - cov) + cov;
+  Rgb shown{unpremultiply(c.r, cov, a), unpremultiply(c.g, cov, a), unpremultiply(c.b, cov, a)};
+  return argb(round_half_away(255 * a), shown);
+}
+
+uint32_t opaque_pixel(const SmoothRectKey& k, Rgb c, double cov, double sa) {
+  Rgb ground = darken(k.backdrop, sa);
+  return pack_rgb(cov <= 0 ? ground : mix(ground, c, cov));
+}
+
+inline uint32_t blend(uint32_t p, uint32_t q) {
+  const int a = int(p >> 24);
+  if (a == 255) return p & 0xffffff;
+  if (a == 0) return q & 0xffffff;
+  const Rgb fg = channels(p);
+  const Rgb bg = channels(q);
+  return pack_rgb({over(fg.r, bg.r, a), over(fg.g, bg.g, a), over(fg.b, bg.b, a)});
+}
+
+}  // namespace
+
+std::size_t SmoothRectKeyHash::operator()(const SmoothRectKey& k) const {
+  std::size_t seed = 0;
+  for (int v : {k.w, k.h, k.r, k.b, k.dy, k.s}) hash_combine(seed, std::hash<int>{}(v));
+  hash_combine(seed, std::hash<double>{}(k.o));
+  for (Rgb c : {k.top, k.bottom, k.border, k.backdrop}) hash_rgb(seed, c);
+  return seed;
+}
+
+int smooth_rect_margin(int dy, int s, double o) { return o > 0 ? std::abs(dy) + s + 2 : 2; }
+
+double rounded_rect_distance(double px, double py, double w, double h, double r) {
+  double qx = std::fabs(px - w / 2) - (w / 2 - r);
+  double qy = std::fabs(py - h / 2) - (h / 2 - r);
+  const double ox = std::max(qx, 0.0);
+  const double oy = std::max(qy, 0.0);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - r;
+}
+
+SmoothRectBuffer render_smooth_rect(const SmoothRectKey& k, bool alpha) {
+  SmoothRectBuffer out;
+  out.margin = smooth_rect_margin(k.dy, k.s, k.o);
+  out.width = k.w + 2 * out.margin;
+  out.height = k.h + 2 * out.margin;
+  out.pixels.resize(std::size_t(out.width) * out.height);
+
+  for (int j = 0; j < out.height; ++j) {
+    const int y = j - out.margin;
+    const double t = k.h < 2 ? 0.0 : std::clamp(double(y) / (k.h - 1), 0.0, 1.0);
+    const Rgb row = mix(k.top, k.bottom, t);
+    const bool interior_row = k.b < y && y < k.h - k.b - 1;
+    uint32_t* line = out.pixels.data() + std::size_t(j) * out.width;
+    for (int i = 0; i < out.width; ++i) {
+      const int x = i - out.margin;
+      if (interior_row && k.r < x && x < k.w - k.r - 1 && k.b < x && x < k.w - k.b - 1) {
+        line[i] = alpha ? argb(255, row) : pack_rgb(row);
+        continue;
+      }
+      const double sa = shadow_alpha(k, x, y);
+      const double dc = rounded_rect_distance(x + 0.5, y + 0.5, k.w, k.h, k.r);
+      const double cov = std::clamp(0.5 - dc, 0.0, 1.0);
+      const Rgb c = cov > 0 ? shape_colour(k, row, dc) : row;
+      line[i] = alpha ? argb_pixel(c, cov, sa) : opaque_pixel(k, c, cov, sa);
+    }
+  }
+  return out;
+}
+
+uint32_t composite_pixel(uint32_t p, uint32_t q) { return blend(p, q); }
+
+void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y,
+                      std::span<uint32_t> pixels, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* src = shape.pixels.data() + std::size_t(shape_y + y) * shape.width + shape_x;
+    uint32_t* dst = pixels.data() + std::size_t(y) * width;
+    for (int x = 0; x < width; ++x) dst[x] = blend(src[x], dst[x]);
+  }
+}
+
+const SmoothRectBuffer* SmoothRectCache::find(const SmoothRectKey& key) const {
+  auto hit = buffers_.find(key);
+  return hit == buffers_.end() ? nullptr : &hit->second;
+}
+
+const SmoothRectBuffer& SmoothRectCache::insert(const SmoothRectKey& key, SmoothRectBuffer buffer) {
+  if (buffers_.size() > limit) buffers_.clear();
+  return buffers_.insert_or_assign(key, std::move(buffer)).first->second;
+}
+
+SmoothRectCache& smooth_rect_cache() {
+  static SmoothRectCache cache;
+  return cache;
+}

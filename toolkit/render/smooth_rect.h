@@ -1,0 +1,76 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "toolkit/render/rgb.h"
+
+// Pure rendering of smooth rounded rectangles: gradient body, border ring, anti-aliased
+// corners and a soft drop shadow, into 32-bit pixels. No X types here.
+
+// Everything that decides a rendered shape; also the cache key (no position).
+struct SmoothRectKey {
+  int w = 0;
+  int h = 0;
+  int r = 0;
+  int b = 0;
+  int dy = 0;
+  int s = 0;
+  double o = 0.0;
+  Rgb top;
+  Rgb bottom;
+  Rgb border;
+  Rgb backdrop;
+  friend bool operator==(const SmoothRectKey&, const SmoothRectKey&) = default;
+};
+
+struct SmoothRectKeyHash {
+  std::size_t operator()(const SmoothRectKey& key) const;
+};
+
+// Row-major pixels, 0xAARRGGBB (the opaque variant leaves the alpha byte 0). The shape's
+// own (0, 0) is at (margin, margin) of the buffer.
+struct SmoothRectBuffer {
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  int margin = 0;
+};
+
+/* Rendering */
+// Room around the shape for the shadow and the anti-aliased edge.
+int smooth_rect_margin(int dy, int s, double o);
+// Signed distance to a w x h rectangle with corner radius r and its corner at the origin;
+// negative inside, in pixels.
+double rounded_rect_distance(double px, double py, double w, double h, double r);
+// alpha: the cached ARGB variant; otherwise opaque over the key's backdrop.
+SmoothRectBuffer render_smooth_rect(const SmoothRectKey& key, bool alpha);
+
+/* Compositing */
+// One buffer pixel p over one window pixel q; the result is 0x00RRGGBB.
+uint32_t composite_pixel(uint32_t p, uint32_t q);
+// Blends the shape over `pixels` (width x height, row-major), which hold the window
+// pixels of an area whose top-left corner lies at (shape_x, shape_y) of the buffer.
+// Pixels the shape covers opaquely are never read.
+void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y,
+                      std::span<uint32_t> pixels, int width, int height);
+
+/* Cache */
+// Rendered ARGB buffers by key. Once more than `limit` are stored, the next insertion
+// empties the whole map first.
+class SmoothRectCache {
+ public:
+  static constexpr std::size_t limit = 1024;
+
+  const SmoothRectBuffer* find(const SmoothRectKey& key) const;
+  const SmoothRectBuffer& insert(const SmoothRectKey& key, SmoothRectBuffer buffer);
+  std::size_t size() const { return buffers_.size(); }
+  void clear() { buffers_.clear(); }
+
+ private:
+  std::unordered_map<SmoothRectKey, SmoothRectBuffer, SmoothRectKeyHash> buffers_;
+};
+
+SmoothRectCache& smooth_rect_cache();

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// Measured text widths keyed by font and bytes. Bounded: once more than `limit` entries
+// are stored, the next insertion empties the whole map first.
+class TextWidthCache {
+ public:
+  static constexpr std::size_t limit = 8192;
+
+  std::optional<int> find(const std::string& key) const;
+  void insert(std::string key, int width);
+  std::size_t size() const { return widths_.size(); }
+  void clear() { widths_.clear(); }
+
+ private:
+  std::unordered_map<std::string, int> widths_;
+};
+
+// The font's resource id in decimal, one NUL byte, then the text bytes.
+std::string text_width_key(unsigned long font_id, std::string_view text);
+
+// The process-wide cache text_width uses.
+TextWidthCache& text_width_cache();

@@ -1,0 +1,33 @@
+#include <X11/Xlib.h>
+
+#include <utility>
+
+#include "toolkit/render/boxes.h"
+#include "toolkit/widgets/button.h"
+
+void paint(Button& button) {
+  WidgetCommon& w = button.common;
+  if (!w.visible) return;
+  Style style = resolve_style(w);
+  if (!w.enabled) set_style_text(style, w, button.disabled_rgb);
+  if (button.pressed) {
+    std::swap(style.fill_color, style.active_fill_color);
+    style.fill_rgb = style.active_fill_rgb;
+  }
+  draw_button_body(w.display, w.window, w.gc, style, w.left, w.top, w.right, w.bottom);
+
+  int width = box_width(w);
+  int height = box_height(w);
+  if (button.inner_outline) {
+    XSetForeground(w.display, w.gc, style.outline_color);
+    XDrawRectangle(w.display, w.window, w.gc, w.left + 1, w.top + 1, width > 2 ? width - 2 : 0,
+                   height > 2 ? height - 2 : 0);
+  }
+  draw_fitted_text(w.display, w.window, w.gc, style, w.left, w.top, w.right, w.bottom, w.text);
+  if (w.focused) {
+    XSetForeground(w.display, w.gc, style.outline_color);
+    XDrawRectangle(w.display, w.window, w.gc, w.left + 3, w.top + 3,
+                   width > 6 ? width - 6 : 0, height > 6 ? height - 6 : 0);
+  }
+  XFlush(w.display);
+}

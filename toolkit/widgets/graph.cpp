@@ -1,0 +1,417 @@
+// Index of this file:
+// [SECTION] Construction and demonstration content
+// [SECTION] Quantities: L, V, plot box, X(i), Y(v)
+// [SECTION] Axes: y range, ticks, left margin, x labels
+// [SECTION] Texts: format_value, legend, read-out
+// [SECTION] View and input: zoom, press, motion, release, keys
+
+#include "toolkit/widgets/graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "toolkit/render/theme.h"
+#include "toolkit/widgets/keysyms.h"
+
+namespace {
+
+bool is_candle_kind(const GraphSeries& s) { return s.kind == 1 || s.kind == 2; }
+
+// Truncation toward zero that stays defined for huge, infinite or NaN inputs.
+int trunc_to_int(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9));
+}
+
+void notify_view(Graph& g) {
+  if (g.on_view_changed) g.on_view_changed(g.view_start, visible_count(g));
+}
+
+}  // namespace
+
+// [SECTION] Construction and demonstration content
+
+std::vector<Candle> demo_candles() {
+  uint32_t state = 12345;
+  auto draw = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 16) & 0x7FFF) / 32767.0;
+  };
+  std::vector<Candle> candles;
+  double open = 100;
+  double close = open + (draw() - 0.46) * 4;
+  for (int i = 0; i < 48; ++i) {
+    if (i > 0) {
+      open = close;
+      close = open + (draw() - 0.46) * 4;
+    }
+    Candle c;
+    c.open = open;
+    c.close = close;
+    c.high = std::max(open, close) + draw() * 1.2;
+    c.low = std::min(open, close) - draw() * 1.2;
+    candles.push_back(c);
+  }
+  return candles;
+}
+
+std::vector<double> moving_average(const std::vector<Candle>& candles, int points) {
+  std::vector<double> averages;
+  for (size_t i = 0; i < candles.size(); ++i) {
+    size_t first = i + 1 >= static_cast<size_t>(points) ? i + 1 - points : 0;
+    double sum = 0;
+    for (size_t j = first; j <= i; ++j) sum += candles[j].close;
+    averages.push_back(sum / static_cast<double>(i - first + 1));
+  }
+  return averages;
+}
+
+std::vector<std::string> demo_x_labels() {
+  std::vector<std::string> labels;
+  for (int m = 570; m <= 1980; m += 30) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d", m / 60, m % 60);
+    labels.push_back(text);
+  }
+  return labels;
+}
+
+Graph make_graph(Display* display, int screen, Window window, GC gc, StyleSet* styles, int x,
+                 int y, int width, int height) {
+  Graph g;
+  g.common =
+      make_common(display, screen, window, gc, styles, x, y, width, height, "XGraph", "Graph");
+  g.bg_rgb = theme_color(role::background, {255, 255, 255});
+  g.grid_rgb = theme_color(role::border, {225, 225, 225});
+  g.axis_rgb = theme_color(role::muted, {150, 150, 150});
+
+  GraphSeries demo;
+  demo.name = "DEMO";
+  demo.kind = 2;
+  demo.color_rgb = {60, 60, 60};
+  demo.candles = demo_candles();
+  std::vector<double> average = moving_average(demo.candles, 5);
+  g.series.push_back(std::move(demo));
+  add_series(g, "MA(5)", {230, 126, 34}, std::move(average));
+  g.x_labels = demo_x_labels();
+  return g;
+}
+
+Graph* new_graph(Display* display, int screen, Window window, GC gc, StyleSet* styles, int x,
+                 int y, int width, int height) {
+  return new Graph(make_graph(display, screen, window, gc, styles, x, y, width, height));
+}
+
+void add_series(Graph& graph, std::string name, Rgb color, std::vector<double> values) {
+  GraphSeries s;
+  s.name = std::move(name);
+  s.color_rgb = color;
+  s.values = std::move(values);
+  graph.series.push_back(std::move(s));
+}
+
+// [SECTION] Quantities: L, V, plot box, X(i), Y(v)
+
+int longest_series(const Graph& graph) {
+  size_t longest = 0;
+  for (const GraphSeries& s : graph.series)
+    longest = std::max({longest, s.values.size(), s.candles.size()});
+  return static_cast<int>(longest);
+}
+
+double visible_count(const Graph& graph) {
+  double L = longest_series(graph);
+  return graph.view_count > 0 && graph.view_count <= L ? graph.view_count : L;
+}
+
+PlotBox plot_box(const Graph& graph) {
+  const WidgetCommon& w = graph.common;
+  PlotBox p;
+  p.left = w.left + graph.left_margin;
+  p.width = w.right - w.left - graph.left_margin - 8;
+  p.top = w.top + 6;
+  p.height = w.bottom - w.top - graph.bottom_margin - 12;
+  p.right = p.left + p.width;
+  p.axis_y = p.top + p.height;
+  return p;
+}
+
+double pixels_per_point(const Graph& graph, const PlotBox& plot) {
+  double V = visible_count(graph);
+  return V > 0 ? plot.width / V : plot.width;
+}
+
+IndexRange visible_indices(const Graph& graph) {
+  IndexRange r;
+  r.first = trunc_to_int(std::floor(graph.view_start));
+  r.end = trunc_to_int(std::ceil(graph.view_start + visible_count(graph)));
+  return r;
+}
+
+int x_of(const Graph& graph, const PlotBox& plot, double ppp, int index) {
+  return plot.left + trunc_to_int((index - graph.view_start + 0.5) * ppp);
+}
+
+int y_of(const PlotBox& plot, const YRange& range, double value) {
+  return plot.top + trunc_to_int(plot.height * (range.hi - value) / (range.hi - range.lo));
+}
+
+CandleShape candle_shape(const Graph& graph, const GraphFrame& frame, const Candle& c,
+                         int index) {
+  const PlotBox& plot = frame.plot;
+  const YRange& range = frame.range;
+  CandleShape shape;
+  shape.up = c.close >= c.open;
+  shape.x = x_of(graph, plot, frame.ppp, index);
+  shape.high_y = y_of(plot, range, c.high);
+  shape.low_y = y_of(plot, range, c.low);
+  shape.tick = std::max(1, trunc_to_int(frame.ppp * 0.35));
+  shape.open_y = y_of(plot, range, c.open);
+  shape.close_y = y_of(plot, range, c.close);
+  double upper = std::max(c.open, c.close);
+  double lower = std::min(c.open, c.close);
+  double span = range.hi - range.lo;
+  shape.body_width = std::max(1, trunc_to_int(frame.ppp * 0.6));
+  shape.body_x = shape.x - shape.body_width / 2;
+  shape.body_y = y_of(plot, range, upper);
+  shape.body_height = std::max(1, trunc_to_int(plot.height * (range.hi - lower) / span) -
+                                      trunc_to_int(plot.height * (range.hi - upper) / span));
+  return shape;
+}
+
+// [SECTION] Axes: y range, ticks, left margin, x labels
+
+YRange y_range(const Graph& graph) {
+  if (!graph.auto_y) return {graph.y_min, graph.y_max};
+  double lo = 1e300, hi = -1e300;
+  IndexRange visible = visible_indices(graph);
+  for (const GraphSeries& s : graph.series) {
+    for (int i = std::max(visible.first, 0); i < visible.end; ++i) {
+      size_t at = static_cast<size_t>(i);
+      if (is_candle_kind(s)) {
+        if (at >= s.candles.size()) break;
+        lo = std::min(lo, s.candles[at].low);
+        hi = std::max(hi, s.candles[at].high);
+      } else {
+        if (at >= s.values.size()) break;
+        lo = std::min(lo, s.values[at]);
+        hi = std::max(hi, s.values[at]);
+      }
+    }
+  }
+  if (hi < lo) return {0, 1};
+  double pad = (hi - lo) * 0.06 + 1e-9;
+  return {lo - pad, hi + pad};
+}
+
+double tick_step(double lo, double hi) {
+  double a = (hi - lo) / 6;
+  double c = std::pow(10.0, std::floor(std::log10(a)));
+  double r = a / c;
+  if (r < 1.5) return c;
+  if (r < 3.5) return 2 * c;
+  if (r < 7.5) return 5 * c;
+  return 10 * c;
+}
+
+std::vector<double> tick_values(double lo, double hi) {
+  std::vector<double> ticks;
+  double step = tick_step(lo, hi);
+  // A degenerate range (empty, inverted, or too narrow for its magnitude) gives a step
+  // that is zero, not finite, or lost in rounding; it has no ticks rather than endless ones.
+  if (!(step > 0) || !std::isfinite(step)) return ticks;
+  constexpr size_t most_ticks = 1000;
+  for (double v = std::ceil(lo / step) * step; v <= hi && ticks.size() < most_ticks; v += step) {
+    if (!ticks.empty() && v <= ticks.back()) break;
+    ticks.push_back(v);
+  }
+  return ticks;
+}
+
+int compute_left_margin(const Graph& graph, const std::vector<double>& ticks,
+                        const TextMetrics& m) {
+  int widest = -1;
+  for (double v : ticks) widest = std::max(widest, m.width(format_value(v)));
+  int f = widest >= 0 ? widest + 14 : 14;
+  int margin = std::max(graph.min_left_margin, f);
+  int third = box_width(graph.common) / 3;
+  if (third < margin) margin = std::max(third, graph.min_left_margin);
+  return margin;
+}
+
+GraphFrame layout_graph(Graph& graph, const TextMetrics& m) {
+  GraphFrame frame;
+  frame.range = y_range(graph);
+  frame.ticks = tick_values(frame.range.lo, frame.range.hi);
+  graph.left_margin = compute_left_margin(graph, frame.ticks, m);
+  frame.plot = plot_box(graph);
+  frame.ppp = pixels_per_point(graph, frame.plot);
+  return frame;
+}
+
+int x_label_step(int plot_width, double visible) {
+  int d = plot_width < 180 ? 1 : plot_width / 90;
+  return std::max(1, trunc_to_int(std::ceil(visible / d)));
+}
+
+std::vector<int> x_label_indices(const Graph& graph, const GraphFrame& frame) {
+  std::vector<int> indices;
+  if (longest_series(graph) == 0) return indices;
+  int k = x_label_step(frame.plot.width, visible_count(graph));
+  IndexRange visible = visible_indices(graph);
+  for (int i = visible.first; i < visible.end; i += k)
+    if (i >= 0 && static_cast<size_t>(i) < graph.x_labels.size()) indices.push_back(i);
+  return indices;
+}
+
+// [SECTION] Texts: format_value, legend, read-out
+
+std::string format_value(double v) {
+  char buffer[400];  // room for every finite double in fixed notation
+  std::snprintf(buffer, sizeof buffer, "%.2f", v);
+  std::string text = buffer;
+  if (text.find('.') == std::string::npos) return text;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string legend_text(const GraphSeries& series) {
+  std::string text = series.name;
+  if (is_candle_kind(series)) {
+    if (!series.candles.empty()) text += " " + format_value(series.candles.back().close);
+  } else if (!series.values.empty()) {
+    text += " " + format_value(series.values.back());
+  }
+  return text;
+}
+
+bool crosshair_shown(const Graph& graph, const PlotBox& plot) {
+  return graph.hovering == 1 && plot.left <= graph.hover_x && graph.hover_x <= plot.right &&
+         plot.top <= graph.hover_y && graph.hover_y <= plot.axis_y;
+}
+
+std::string readout_text(const Graph& graph, const GraphFrame& frame) {
+  const PlotBox& plot = frame.plot;
+  const YRange& range = frame.range;
+  double position = frame.ppp > 0 ? (graph.hover_x - plot.left) / frame.ppp : 0;
+  int n = trunc_to_int(std::floor(position + graph.view_start));
+  double fraction = plot.height > 0 ? double(graph.hover_y - plot.top) / plot.height : 0;
+  double u = range.hi - fraction * (range.hi - range.lo);
+
+  // Without points there is no point n to name, even while old x labels remain.
+  std::string text;
+  bool has_points = longest_series(graph) > 0;
+  if (has_points && n >= 0 && static_cast<size_t>(n) < graph.x_labels.size())
+    text = graph.x_labels[n];
+  text += "  v=" + format_value(u);
+  if (n < 0) return text;
+  size_t at = static_cast<size_t>(n);
+  for (const GraphSeries& s : graph.series) {
+    if (is_candle_kind(s)) {
+      if (at >= s.candles.size()) continue;
+      const Candle& c = s.candles[at];
+      text += "  O " + format_value(c.open) + " H " + format_value(c.high) + " L " +
+              format_value(c.low) + " C " + format_value(c.close);
+    } else if (at < s.values.size()) {
+      text += "  " + s.name + " " + format_value(s.values[at]);
+    }
+  }
+  return text;
+}
+
+// [SECTION] View and input: zoom, press, motion, release, keys
+
+void zoom(Graph& graph, double factor, double anchor) {
+  double L = longest_series(graph);
+  if (L < 1) return;
+  double g = visible_count(graph);
+  double c = std::max(5.0, std::min(factor * g, L));
+  double s = anchor * g + graph.view_start - anchor * c;
+  s = std::min(s, L - c);
+  s = std::max(s, 0.0);
+  graph.view_count = c;
+  graph.view_start = s;
+  notify_view(graph);
+}
+
+bool on_press(Graph& graph, int x, int y, int mouse_button) {
+  WidgetCommon& w = graph.common;
+  if (!w.enabled || !hit_test(w, x, y)) return false;
+  w.focused = 1;
+  PlotBox plot = plot_box(graph);
+  double anchor = plot.width > 0 ? std::clamp(double(x - plot.left) / plot.width, 0.0, 1.0) : 0;
+  switch (mouse_button) {
+    case 4:
+      zoom(graph, 0.8, anchor);
+      return true;
+    case 5:
+      zoom(graph, 1.25, anchor);
+      return true;
+    case 1:
+      graph.dragging = 1;
+      graph.drag_x = x;
+      graph.drag_view_start = graph.view_start;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool on_motion(Graph& graph, int x, int y) {
+  graph.hovering = 1;
+  graph.hover_x = x;
+  graph.hover_y = y;
+  if (!graph.dragging) return true;
+  double ppp = pixels_per_point(graph, plot_box(graph));
+  if (ppp <= 0) return true;
+  double L = longest_series(graph);
+  double V = visible_count(graph);
+  double s = graph.drag_view_start + (graph.drag_x - x) / ppp;
+  s = std::min(s, std::max(L - V, 0.0));
+  s = std::max(s, 0.0);
+  graph.view_start = s;
+  notify_view(graph);
+  return true;
+}
+
+bool on_release(Graph& graph, int mouse_button) {
+  if (mouse_button != 1 || !graph.dragging) return false;
+  graph.dragging = 0;
+  return true;
+}
+
+bool on_key(Graph& graph, unsigned long keysym) {
+  if (!graph.common.focused || !graph.common.enabled) return false;
+  double L = longest_series(graph);
+  double V = visible_count(graph);
+  switch (keysym) {
+    case keysym::plus:
+    case keysym::equal:
+      zoom(graph, 0.8, 0.5);
+      return true;
+    case keysym::minus:
+      zoom(graph, 1.25, 0.5);
+      return true;
+    case keysym::upper_r:
+    case keysym::lower_r:
+    case keysym::home:
+      graph.view_start = 0;
+      graph.view_count = L;
+      if (graph.on_view_changed) graph.on_view_changed(0, L);
+      return true;
+    case keysym::left:
+      graph.view_start = std::max(graph.view_start - 0.1 * V, 0.0);
+      notify_view(graph);
+      return true;
+    case keysym::right:
+      graph.view_start = std::min(graph.view_start + 0.1 * V, std::max(L - V, 0.0));
+      notify_view(graph);
+      return true;
+    default:
+      return false;
+  }
+}

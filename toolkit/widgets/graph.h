@@ -1,0 +1,134 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "toolkit/render/rgb.h"
+#include "toolkit/widgets/widget_common.h"
+
+// A chart of line, OHLC-bar and candlestick series over a shared point index, with a
+// zoomable, pannable view window (`view_start`, `view_count`).
+struct Candle {
+  double open = 0;
+  double high = 0;
+  double low = 0;
+  double close = 0;
+};
+
+struct GraphSeries {
+  std::string name;
+  Rgb color_rgb;
+  int kind = 0;  // 0 line (values), 1 OHLC bars, 2 candlesticks (both from candles)
+  std::vector<double> values;
+  std::vector<Candle> candles;
+  Rgb up_rgb{0, 150, 0};
+  Rgb down_rgb{200, 30, 30};
+};
+
+struct Graph {
+  WidgetCommon common;
+  std::vector<GraphSeries> series;
+  std::vector<std::string> x_labels;
+  double view_start = 0;
+  double view_count = 0;  // 0 or less, or more than the longest series: all points
+  unsigned char auto_y = 1;
+  double y_min = 0;
+  double y_max = 1.0;
+  int min_left_margin = 56;
+  int left_margin = 56;  // as computed by the last paint; the input operations use it
+  int bottom_margin = 20;
+  unsigned char dragging = 0;
+  int drag_x = 0;
+  double drag_view_start = 0;
+  unsigned char hovering = 0;
+  int hover_x = 0, hover_y = 0;
+  Rgb bg_rgb{255, 255, 255};
+  Rgb grid_rgb{225, 225, 225};
+  Rgb axis_rgb{150, 150, 150};
+  ViewCallback on_view_changed;
+};
+
+struct PlotBox {
+  int left = 0, top = 0, width = 0, height = 0;
+  int right = 0, axis_y = 0;
+};
+
+struct YRange {
+  double lo = 0;
+  double hi = 1;
+};
+
+// The indices a paint visits: from `first` up to, not including, `end`.
+struct IndexRange {
+  int first = 0;
+  int end = 0;
+};
+
+// Everything one paint places, computed before drawing.
+struct GraphFrame {
+  YRange range;
+  std::vector<double> ticks;
+  PlotBox plot;
+  double ppp = 0;  // pixels per point
+};
+
+// Where one bar or candle goes (index i of a bar or candle series).
+struct CandleShape {
+  bool up = true;  // close >= open
+  int x = 0, high_y = 0, low_y = 0;
+  int tick = 0, open_y = 0, close_y = 0;  // bars
+  int body_x = 0, body_y = 0, body_width = 0, body_height = 0;  // candles
+};
+
+/* Construction (with the demonstration series) */
+Graph make_graph(Display* display, int screen, Window window, GC gc, StyleSet* styles, int x,
+                 int y, int width, int height);
+Graph* new_graph(Display* display, int screen, Window window, GC gc, StyleSet* styles, int x,
+                 int y, int width, int height);
+void add_series(Graph& graph, std::string name, Rgb color, std::vector<double> values);
+
+/* View */
+void zoom(Graph& graph, double factor, double anchor);
+
+/* Events (true when consumed) */
+bool on_press(Graph& graph, int x, int y, int mouse_button);
+bool on_motion(Graph& graph, int x, int y);
+bool on_release(Graph& graph, int mouse_button);
+bool on_key(Graph& graph, unsigned long keysym);
+
+/* Painting */
+void paint(Graph& graph);
+
+/* Quantities */
+int longest_series(const Graph& graph);  // L
+double visible_count(const Graph& graph);  // V
+PlotBox plot_box(const Graph& graph);
+double pixels_per_point(const Graph& graph, const PlotBox& plot);
+IndexRange visible_indices(const Graph& graph);
+int x_of(const Graph& graph, const PlotBox& plot, double ppp, int index);
+int y_of(const PlotBox& plot, const YRange& range, double value);
+CandleShape candle_shape(const Graph& graph, const GraphFrame& frame, const Candle& candle,
+                         int index);
+
+/* Axes */
+YRange y_range(const Graph& graph);
+double tick_step(double lo, double hi);
+std::vector<double> tick_values(double lo, double hi);
+int compute_left_margin(const Graph& graph, const std::vector<double>& ticks,
+                        const TextMetrics& m);
+// Writes `left_margin`, then places the plot with it.
+GraphFrame layout_graph(Graph& graph, const TextMetrics& m);
+// Indices that get an x label (and a tick), thinned by the label step.
+std::vector<int> x_label_indices(const Graph& graph, const GraphFrame& frame);
+int x_label_step(int plot_width, double visible);
+
+/* Texts */
+// Fixed with 2 decimals, trailing zeros and then a trailing '.' removed.
+std::string format_value(double v);
+std::string legend_text(const GraphSeries& series);
+bool crosshair_shown(const Graph& graph, const PlotBox& plot);
+std::string readout_text(const Graph& graph, const GraphFrame& frame);
+
+/* Demonstration content */
+std::vector<Candle> demo_candles();
+std::vector<double> moving_average(const std::vector<Candle>& candles, int points);
+std::vector<std::string> demo_x_labels();

@@ -1,0 +1,28 @@
+#include <X11/Xlib.h>
+
+#include "toolkit/widgets/label.h"
+
+void paint(Label& label) {
+  WidgetCommon& w = label.common;
+  if (!w.visible) return;
+  Style style = resolve_style(w);
+  if (!w.enabled) set_style_text(style, w, label.disabled_rgb);
+  TextMetrics m = text_metrics(style);
+  LabelLayout layout = label_layout(label, m);
+
+  const LabelHighlight& h = layout.highlight;
+  if (h.shown && h.width > 0 && h.height > 0) {
+    XSetForeground(w.display, w.gc, pixel_of(w, label.selection_rgb));
+    XFillRectangle(w.display, w.window, w.gc, h.x, h.y, h.width, h.height);
+  }
+  if (style.font) {
+    for (const LabelLine& line : layout.lines) {
+      if (line.text.empty()) continue;
+      XSetFont(w.display, w.gc, style.font->fid);
+      XSetForeground(w.display, w.gc, style.text_color);
+      XDrawString(w.display, w.window, w.gc, line.x, line.top + style.font->ascent,
+                  line.text.data(), static_cast<int>(line.text.size()));
+    }
+  }
+  XFlush(w.display);
+}

@@ -1,0 +1,163 @@
+#include "toolkit/widgets/list_view.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "toolkit/render/theme.h"
+#include "toolkit/widgets/keysyms.h"
+
+ListView make_list_view(Display* display, int screen, Window window, GC gc, StyleSet* styles,
+                        int x, int y, int width, int height) {
+  ListView list;
+  list.common = make_common(display, screen, window, gc, styles, x, y, width, height,
+                            "TListView", "TListView");
+  list.bg_rgb = theme_color(role::background, {255, 255, 255});
+  list.grid_rgb = theme_color(role::border, {215, 215, 215});
+  list.disabled_rgb = theme_color(role::muted, {140, 140, 140});
+  add_column(list, "Name", 130);
+  add_column(list, "Size", 70);
+  add_column(list, "Type", 110);
+  list.rows = {
+      {"alpha.txt", "12 KB", "Text file"},  {"beta.png", "340 KB", "PNG image"},
+      {"gamma.cpp", "8 KB", "C++ source"},  {"delta.zip", "1.2 MB", "Archive"},
+      {"epsilon", "-", "Folder"},           {"zeta.dat", "96 KB", "Data file"},
+  };
+  return list;
+}
+
+ListView* new_list_view(Display* display, int screen, Window window, GC gc, StyleSet* styles,
+                        int x, int y, int width, int height) {
+  return new ListView(make_list_view(display, screen, window, gc, styles, x, y, width, height));
+}
+
+void add_column(ListView& list, std::string title, int width) {
+  list.columns.push_back({std::move(title), width});
+}
+
+// [SECTION] Geometry
+
+int list_row_pitch(const ListView& list) { return list.view_mode == 2 ? 30 : 20; }
+
+int visible_rows(const ListView& list) {
+  const WidgetCommon& w = list.common;
+  if (list.view_mode == 3) {
+    if (list.row_height <= 0) return 0;
+    return (box_height(w) - list.header_height - 4) / list.row_height;
+  }
+  return (box_height(w) - 4) / list_row_pitch(list);
+}
+
+int grid_columns(const ListView& list) { return std::max(1, box_width(list.common) / 78); }
+
+int row_top(const ListView& list, int k) {
+  const WidgetCommon& w = list.common;
+  if (list.view_mode == 3)
+    return w.top + list.header_height + 2 + (k - list.first_row) * list.row_height;
+  return w.top + 2 + (k - list.first_row) * list_row_pitch(list);
+}
+
+ListItemBox icon_cell(const ListView& list, int k) {
+  int c = grid_columns(list);
+  ListItemBox box;
+  box.x = list.common.left + (k % c) * 78 + 4;
+  box.y = list.common.top + (k / c) * 66 + 4;
+  box.width = 74;
+  box.height = 62;
+  return box;
+}
+
+bool icon_cell_fits(const ListView& list, int k) {
+  return icon_cell(list, k).y + 66 <= list.common.bottom;
+}
+
+int column_left(const ListView& list, size_t j) {
+  int x = list.common.left + 2;
+  for (size_t i = 0; i < j && i < list.columns.size(); ++i) x += list.columns[i].width;
+  return x;
+}
+
+int item_at(const ListView& list, int x, int y) {
+  const WidgetCommon& w = list.common;
+  int r = -1;
+  if (list.view_mode == 3) {
+    if (y < w.top + list.header_height || list.row_height <= 0) return -1;
+    r = (y - w.top - list.header_height - 2) / list.row_height + list.first_row;
+  } else if (list.view_mode == 0) {
+    int c = grid_columns(list);
+    int q = (x - w.left - 4) / 78;
+    if (q >= c) return -1;
+    r = q + ((y - w.top - 4) / 66) * c;
+  } else {
+    r = (y - w.top - 2) / list_row_pitch(list) + list.first_row;
+  }
+  return r >= 0 && static_cast<size_t>(r) < list.rows.size() ? r : -1;
+}
+
+// [SECTION] Texts
+
+namespace {
+
+template <typename Fits>
+std::string shorten(const std::string& text, const TextMetrics& m, Fits fits) {
+  if (fits(m.width(text))) return text;
+  std::string rest = text;
+  while (!rest.empty() && !fits(m.width(rest + ".."))) rest.pop_back();
+  return rest + "..";
+}
+
+}  // namespace
+
+std::string shorten_text(const std::string& text, int w, const TextMetrics& m) {
+  return shorten(text, m, [w](int width) { return width <= w; });
+}
+
+std::string shorten_icon_label(const std::string& text, const TextMetrics& m) {
+  return shorten(text, m, [](int width) { return width < 69; });
+}
+
+// [SECTION] Events
+
+bool on_press(ListView& list, int x, int y, int mouse_button) {
+  WidgetCommon& w = list.common;
+  if (mouse_button != 1 || !w.enabled || !hit_test(w, x, y)) return false;
+  w.focused = 1;
+  int r = item_at(list, x, y);
+  if (r >= 0) {
+    list.selected = r;
+    fire(list.on_select);
+  }
+  return true;
+}
+
+bool on_key(ListView& list, unsigned long keysym) {
+  const WidgetCommon& w = list.common;
+  if (!w.focused || !w.enabled || list.rows.empty()) return false;
+  int last = static_cast<int>(list.rows.size()) - 1;
+  int vertical = list.view_mode == 0 ? grid_columns(list) : 1;
+  switch (keysym) {
+    case keysym::left:
+      list.selected = std::max(0, list.selected - 1);
+      break;
+    case keysym::up:
+      list.selected = std::max(0, list.selected - vertical);
+      break;
+    case keysym::right:
+      list.selected = std::min(list.selected + 1, last);
+      break;
+    case keysym::down:
+      list.selected = std::min(list.selected + vertical, last);
+      break;
+    default:
+      return false;
+  }
+  ensure_selection_visible(list);
+  fire(list.on_select);
+  return true;
+}
+
+void ensure_selection_visible(ListView& list) {
+  if (list.view_mode == 0) return;
+  int n = visible_rows(list);
+  if (list.selected < list.first_row) list.first_row = list.selected;
+  if (list.selected >= list.first_row + n) list.first_row = list.selected - n + 1;
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "toolkit/render/rgb.h"
+#include "toolkit/widgets/widget_common.h"
+
+// Rows of text cells with one selected row, shown as a details table (mode 3, the
+// default), a compact list (1, and any unknown mode), a list (2) or an icon grid (0).
+struct ListColumn {
+  std::string title;
+  int width = 0;
+};
+
+struct ListView {
+  WidgetCommon common;
+  int view_mode = 3;
+  std::vector<ListColumn> columns;
+  std::vector<std::vector<std::string>> rows;
+  int selected = 0;
+  int first_row = 0;
+  int header_height = 20;
+  int row_height = 18;
+  Rgb bg_rgb{255, 255, 255};
+  Rgb selection_rgb{180, 205, 240};
+  Rgb grid_rgb{215, 215, 215};
+  Rgb disabled_rgb{140, 140, 140};
+  Callback on_select;
+};
+
+// The box of one item (row or icon cell) in window pixels.
+struct ListItemBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+/* Construction (three columns and six sample rows) */
+ListView make_list_view(Display* display, int screen, Window window, GC gc, StyleSet* styles,
+                        int x, int y, int width, int height);
+ListView* new_list_view(Display* display, int screen, Window window, GC gc, StyleSet* styles,
+                        int x, int y, int width, int height);
+void add_column(ListView& list, std::string title, int width);
+
+/* Events (true when consumed) */
+bool on_press(ListView& list, int x, int y, int mouse_button);
+bool on_key(ListView& list, unsigned long keysym);
+void ensure_selection_visible(ListView& list);
+
+/* Painting */
+void paint(ListView& list);
+
+/* Geometry */
+// Row pitch of the list modes: 30 in mode 2, 20 otherwise; details use `row_height`.
+int list_row_pitch(const ListView& list);
+// Rows shown from `first_row` in the list and details modes.
+int visible_rows(const ListView& list);
+// Columns of the icon grid.
+int grid_columns(const ListView& list);
+// Top of row k in the list and details modes.
+int row_top(const ListView& list, int k);
+ListItemBox icon_cell(const ListView& list, int k);
+bool icon_cell_fits(const ListView& list, int k);
+int column_left(const ListView& list, size_t j);
+// The item under a point, or -1 (header, gap, past the columns of the grid).
+int item_at(const ListView& list, int x, int y);
+
+/* Texts */
+// Drops bytes until text + ".." fits; details cells fit at width <= w, icon labels below 69.
+std::string shorten_text(const std::string& text, int w, const TextMetrics& m);
+std::string shorten_icon_label(const std::string& text, const TextMetrics& m);

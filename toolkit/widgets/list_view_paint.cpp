@@ -1,0 +1,126 @@
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <string>
+
+#include "toolkit/render/boxes.h"
+#include "toolkit/widgets/list_view.h"
+
+namespace {
+
+struct Painter {
+  const ListView& list;
+  const Style& style;  // text colour already switched for a disabled list
+  const TextMetrics& m;
+
+  const WidgetCommon& w() const { return list.common; }
+  void fill(Rgb color, int x, int y, int width, int height) const {
+    XSetForeground(w().display, w().gc, pixel_of(w(), color));
+    XFillRectangle(w().display, w().window, w().gc, x, y, width, height);
+  }
+  void box(int left, int top, int right, int bottom) const {
+    draw_box(w().display, w().window, w().gc, style, left, top, right, bottom);
+  }
+  void text(int x, int baseline, const std::string& s) const {
+    if (!style.font || s.empty()) return;
+    XSetFont(w().display, w().gc, style.font->fid);
+    XSetForeground(w().display, w().gc, style.text_color);
+    XDrawString(w().display, w().window, w().gc, x, baseline, s.data(),
+                static_cast<int>(s.size()));
+  }
+  // Baseline that centres a line of text in a band of the given height.
+  int centred_baseline(int top, int height) const {
+    return top + (height + m.ascent - m.descent) / 2;
+  }
+};
+
+void paint_details(const Painter& p) {
+  const ListView& list = p.list;
+  const WidgetCommon& w = list.common;
+  for (size_t j = 0; j < list.columns.size(); ++j) {
+    int xj = column_left(list, j);
+    p.box(xj, w.top + 1, xj + list.columns[j].width, w.top + list.header_height);
+    p.text(xj + 5, w.top + (list.header_height + p.m.ascent - p.m.descent - 1) / 2 + 1,
+           list.columns[j].title);
+  }
+  int n = visible_rows(list);
+  if (n <= 0 || list.first_row < 0) return;
+  int width = box_width(w) - 4;
+  for (int r = list.first_row; r < list.first_row + n && r < int(list.rows.size()); ++r) {
+    int y = row_top(list, r);
+    if (r == list.selected) p.fill(list.selection_rgb, w.left + 2, y, width, list.row_height);
+    XSetForeground(w.display, w.gc, pixel_of(w, list.grid_rgb));
+    XDrawLine(w.display, w.window, w.gc, w.left + 2, y + list.row_height, w.right - 2,
+              y + list.row_height);
+    const std::vector<std::string>& cells = list.rows[r];
+    for (size_t j = 0; j < list.columns.size() && j < cells.size(); ++j) {
+      int cell_width = list.columns[j].width - 8;
+      if (cell_width <= 7) continue;
+      p.text(column_left(list, j) + 5, p.centred_baseline(y, list.row_height),
+             shorten_text(cells[j], cell_width, p.m));
+    }
+  }
+}
+
+void paint_list(const Painter& p) {
+  const ListView& list = p.list;
+  const WidgetCommon& w = list.common;
+  int n = visible_rows(list);
+  if (n <= 0 || list.first_row < 0) return;
+  bool large = list.view_mode == 2;
+  int pitch = list_row_pitch(list);
+  for (int r = list.first_row; r < list.first_row + n && r < int(list.rows.size()); ++r) {
+    int y = row_top(list, r);
+    if (r == list.selected) p.fill(list.selection_rgb, w.left + 2, y, box_width(w) - 4, pitch);
+    if (large)
+      p.box(w.left + 6, y + 4, w.left + 28, y + 26);
+    else
+      p.box(w.left + 6, y + 3, w.left + 20, y + 17);
+    if (!list.rows[r].empty())
+      p.text(w.left + (large ? 34 : 26), p.centred_baseline(y, pitch), list.rows[r][0]);
+  }
+}
+
+int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+void paint_icons(const Painter& p) {
+  const ListView& list = p.list;
+  for (int k = 0; k < int(list.rows.size()) && icon_cell_fits(list, k); ++k) {
+    ListItemBox cell = icon_cell(list, k);
+    if (k == list.selected) p.fill(list.selection_rgb, cell.x, cell.y, cell.width, cell.height);
+    p.box(cell.x + 20, cell.y + 3, cell.x + 54, cell.y + 37);
+    std::string label = list.rows[k].empty() ? "" : shorten_icon_label(list.rows[k][0], p.m);
+    if (label.empty()) continue;
+    p.text(cell.x + (74 - p.m.width(label)) / 2,
+           cell.y + 40 + floor_half(22 + p.m.ascent - p.m.descent), label);
+  }
+}
+
+}  // namespace
+
+void paint(ListView& list) {
+  WidgetCommon& w = list.common;
+  if (!w.visible) return;
+  Style style = resolve_style(w);
+  Style text_style = style;
+  if (!w.enabled) set_style_text(text_style, w, list.disabled_rgb);
+  TextMetrics m = text_metrics(style);
+
+  XSetForeground(w.display, w.gc, pixel_of(w, list.bg_rgb));
+  XFillRectangle(w.display, w.window, w.gc, w.left, w.top, box_width(w), box_height(w));
+  XSetForeground(w.display, w.gc, style.outline_color);
+  XGCValues values;
+  values.line_width = style.line_width;
+  XChangeGC(w.display, w.gc, GCLineWidth, &values);
+  XDrawRectangle(w.display, w.window, w.gc, w.left, w.top, std::max(box_width(w) - 1, 0),
+                 std::max(box_height(w) - 1, 0));
+
+  Painter p{list, text_style, m};
+  if (list.view_mode == 3)
+    paint_details(p);
+  else if (list.view_mode == 0)
+    paint_icons(p);
+  else
+    paint_list(p);
+  XFlush(w.display);
+}

@@ -1,0 +1,70 @@
+#include <X11/Xlib.h>
+
+#include "toolkit/render/boxes.h"
+#include "toolkit/widgets/text_entry.h"
+
+namespace {
+
+void paint_selection(const TextEntry& e, const TextMetrics& m) {
+  const WidgetCommon& w = e.common;
+  EntrySpan span = entry_selection_span(e, m);
+  int height = box_height(w) - 8;
+  if (!span.shown || height <= 0) return;
+  XSetForeground(w.display, w.gc, pixel_of(w, e.selection_rgb));
+  XFillRectangle(w.display, w.window, w.gc, span.x, w.top + 4, span.width, height);
+}
+
+void paint_text(const TextEntry& e, const Style& style, const TextMetrics& m) {
+  const WidgetCommon& w = e.common;
+  if (w.text.empty() || !style.font) return;
+  int g = style.font->ascent - style.font->descent;
+  int baseline = w.top + (g + box_height(w)) / 2;
+  XSetFont(w.display, w.gc, style.font->fid);
+  XSetForeground(w.display, w.gc, w.enabled ? style.text_color : pixel_of(w, e.disabled_rgb));
+  for (const EntryGlyph& glyph : entry_glyphs(e, m))
+    XDrawString(w.display, w.window, w.gc, glyph.x, baseline, &glyph.glyph, 1);
+}
+
+void paint_placeholder(const TextEntry& e, const Style& style, int origin) {
+  const WidgetCommon& w = e.common;
+  if (!w.text.empty() || e.placeholder.empty() || !style.font) return;
+  int baseline = w.top + (box_height(w) + style.font->ascent - style.font->descent) / 2;
+  XSetFont(w.display, w.gc, style.font->fid);
+  XSetForeground(w.display, w.gc, pixel_of(w, e.placeholder_rgb));
+  XDrawString(w.display, w.window, w.gc, origin, baseline, e.placeholder.data(),
+              static_cast<int>(e.placeholder.size()));
+}
+
+void paint_caret(const TextEntry& e, const TextMetrics& m, int origin) {
+  const WidgetCommon& w = e.common;
+  if (!w.focused || !w.enabled || !e.caret_on) return;
+  int x = origin + prefix_width(e, e.caret, m) - e.scroll_x;
+  XSetForeground(w.display, w.gc, pixel_of(w, e.caret_rgb));
+  XDrawLine(w.display, w.window, w.gc, x, w.top + 5, x, w.bottom - 5);
+}
+
+}  // namespace
+
+void paint(TextEntry& entry) {
+  WidgetCommon& w = entry.common;
+  if (!w.visible) return;
+  Style style = resolve_style(w);
+  TextMetrics m = text_metrics(style);
+
+  Style face = style;
+  set_style_fill(face, w, w.enabled ? entry.bg_rgb : entry.disabled_bg_rgb);
+  fill_box(w.display, w.window, w.gc, face, w.left, w.top, w.right, w.bottom);
+  Style outline = style;
+  if (w.focused) {
+    set_style_outline(outline, w, entry.focus_rgb);
+    outline.line_width = 2;
+  }
+  outline_box(w.display, w.window, w.gc, outline, w.left, w.top, w.right, w.bottom);
+
+  int origin = entry_origin(entry, m);
+  paint_selection(entry, m);
+  paint_text(entry, style, m);
+  paint_placeholder(entry, style, origin);
+  paint_caret(entry, m, origin);
+  XFlush(w.display);
+}

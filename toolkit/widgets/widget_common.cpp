@@ -1,0 +1,78 @@
+#include "toolkit/widgets/widget_common.h"
+
+#include <utility>
+
+#include "toolkit/render/color.h"
+#include "toolkit/render/rounded_look.h"
+#include "toolkit/render/theme.h"
+
+WidgetCommon make_common(Display* display, int screen, Window window, GC gc, StyleSet* styles,
+                         int x, int y, int width, int height, std::string type_name,
+                         std::string text) {
+  WidgetCommon w;
+  w.display = display;
+  w.screen = screen;
+  w.window = window;
+  w.gc = gc;
+  w.styles = styles;
+  w.left = x;
+  w.top = y;
+  w.right = x + width;
+  w.bottom = y + height;
+  w.type_name = std::move(type_name);
+  w.text = std::move(text);
+  return w;
+}
+
+Rgb theme_color(int palette_role, Rgb fallback) {
+  return current_theme ? current_theme->palette[palette_role] : fallback;
+}
+
+bool hit_test(const WidgetCommon& w, int x, int y) {
+  if (!w.visible) return false;
+  int radius = adaptive_radius(box_width(w), box_height(w), 0);
+  return point_in_rounded(x, y, w.left, w.top, w.right, w.bottom, radius);
+}
+
+Style resolve_style(const WidgetCommon& w) {
+  if (!w.styles) return Style{};
+  return find_style(*w.styles, w.style_name);
+}
+
+TextMetrics fallback_metrics() {
+  TextMetrics m;
+  m.measure = [](std::string_view text) { return 8 * static_cast<int>(text.size()); };
+  return m;
+}
+
+TextMetrics text_metrics(const Style& style) {
+  if (!style.font) return fallback_metrics();
+  TextMetrics m;
+  m.has_font = true;
+  m.ascent = style.font->ascent;
+  m.descent = style.font->descent;
+  const LoadedFont* font = style.font;
+  m.measure = [font](std::string_view text) { return text_width(font, text); };
+  return m;
+}
+
+TextMetrics widget_metrics(const WidgetCommon& w) { return text_metrics(resolve_style(w)); }
+
+uint32_t pixel_of(const WidgetCommon& w, Rgb color) {
+  return alloc_color(w.display, w.screen, color);
+}
+
+void set_style_fill(Style& style, const WidgetCommon& w, Rgb color) {
+  style.fill_rgb = color;
+  style.fill_color = pixel_of(w, color);
+}
+
+void set_style_outline(Style& style, const WidgetCommon& w, Rgb color) {
+  style.outline_rgb = color;
+  style.outline_color = pixel_of(w, color);
+}
+
+void set_style_text(Style& style, const WidgetCommon& w, Rgb color) {
+  style.text_rgb = color;
+  style.text_color = pixel_of(w, color);
+}
