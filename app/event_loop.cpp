@@ -1,20 +1,59 @@
 #include "app/event_loop.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/select.h>
 
+#include <string_view>
+
 #include "app/app_state.h"
+#include "app/input_routing.h"
+#include "app/loop_timeout.h"
+#include "app/monitor_commands.h"
+#include "app/monitor_state.h"
+#include "app/monotonic_clock.h"
+#include "app/repaint.h"
+#include "toolkit/render/frame.h"
 
 namespace {
 
 bool is_delete_request(const XEvent& event) {
-  return event.type == ClientMessage &&
-         static_cast<unsigned long>(event.xclient.data.l[0]) == app_wm_delete_window;
+  return static_cast<unsigned long>(event.xclient.data.l[0]) == app_wm_delete_window;
+}
+
+void handle_key(XKeyEvent& event) {
+  char text[32] = {};
+  KeySym keysym = 0;
+  int length = XLookupString(&event, text, sizeof text - 1, &keysym, nullptr);
+  route_key(keysym, std::string_view(text, length > 0 ? length : 0));
+}
+
+void handle_expose(const XExposeEvent& event) {
+  if (!present_expose(app_display, app_window, event.x, event.y, event.width, event.height)) {
+    repaint_all();
+  }
 }
 
 // True when the loop must end.
-bool dispatch_event(const XEvent& event) {
+bool dispatch_event(XEvent& event) {
   switch (event.type) {
+    case KeyPress:
+      handle_key(event.xkey);
+      return false;
+    case ButtonPress:
+      if (route_press(event.xbutton.x, event.xbutton.y, event.xbutton.button)) repaint_all();
+      return false;
+    case ButtonRelease:
+      if (route_release(event.xbutton.x, event.xbutton.y, event.xbutton.button)) repaint_all();
+      return false;
+    case MotionNotify:
+      route_motion(event.xmotion.x, event.xmotion.y);
+      // Always: the graph's hover lines follow the pointer.
+      repaint_all();
+      return false;
+    case Expose:
+      handle_expose(event.xexpose);
+      return false;
     case ClientMessage:
       return is_delete_request(event);
     default:
@@ -22,13 +61,16 @@ bool dispatch_event(const XEvent& event) {
   }
 }
 
-void wait_for_connection() {
+// True when the wait ran out with nothing to read.
+bool wait_for_connection() {
+  const MonitorState& state = monitor_state();
+  LoopTimeout wait = loop_timeout(state.live, state.next_due, monotonic_seconds());
   int fd = ConnectionNumber(app_display);
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(fd, &readable);
-  timeval timeout{1, 0};
-  select(fd + 1, &readable, nullptr, nullptr, &timeout);
+  timeval timeout{wait.seconds, wait.microseconds};
+  return select(fd + 1, &readable, nullptr, nullptr, &timeout) == 0;
 }
 
 }  // namespace
@@ -42,9 +84,10 @@ void run_event_loop() {
       if (dispatch_event(event)) {
         XCloseDisplay(app_display);
         app_display = nullptr;
+        app_styles.styles.clear();
         return;
       }
     }
-    wait_for_connection();
+    if (wait_for_connection() && monitor_state().live) live_tick();
   }
 }

@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "app/app_styles_setup.h"
+#include "app/monitor_commands.h"
+#include "app/monitor_window.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/run_logging.h"
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
   create_app_window();
   start_logging_and_capture();
   show_app_window();
+  setup_app_styles();
+  build_monitor_window();
+  // The window opens with a first reading and a live run with the entries' defaults.
+  sample_now();
   run_event_loop();
   return 0;
 }
