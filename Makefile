@@ -3,8 +3,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build run test unit e2e sanitize clean
+.PHONY: all deps build run test unit e2e sanitize install deb screenshots clean
 
 all: build
 
@@ -32,6 +34,17 @@ sanitize: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEATSTRIP_SANITIZE=address,undefined >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package in $(BUILD)/package/.
+deb: build
+	@cd $(BUILD) && cpack -G DEB -B package
+
+# The gallery in docs/screenshots/, taken under a private Xvfb with fixture sensors.
+screenshots: build
+	@scripts/screenshots.sh $(BUILD)/heatstrip docs/screenshots
 
 clean:
 	rm -rf $(BUILD) build-asan

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# screenshots.sh BINARY OUTDIR: photographs the program's own window in a few looks and
+# writes OUTDIR/<look>.png. Each run sees a fixture sensor tree instead of the machine's:
+# a copy of tests/fixtures/sysfs/gallery/class is bind-mounted over /sys/class in a
+# private mount namespace, and its readings drift while the window samples them.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+binary="$(realpath "$1")"
+mkdir -p "$2"
+out="$(realpath "$2")"
+
+# name | options | environment
+looks=(
+  "no-theme||"
+  "nord|--theme nord|"
+  "github-light|--theme github-light|"
+  "nord-unrounded|--theme nord|QUILLKIT_ROUNDED=0"
+)
+
+if [[ $(id -u) -eq 0 ]]; then
+  namespace=(unshare --mount)
+else
+  namespace=(unshare --map-root-user --mount)
+fi
+
+tree="$(mktemp -d)"
+writer=""
+cleanup() {
+  if [[ -n "$writer" ]]; then
+    kill "$writer" 2>/dev/null || true
+    wait "$writer" 2>/dev/null || true
+  fi
+  rm -rf "$tree"
+}
+trap cleanup EXIT
+cp -r "$here/../tests/fixtures/sysfs/gallery/class" "$tree/class"
+
+# Rewrites every temperature file a few times a second with its fixture value plus a
+# wobble, by rename so that a reader never meets a half-written file.
+drift() {
+  local files=() bases=() f step=0 i
+  for f in "$tree"/class/thermal/thermal_zone*/temp "$tree"/class/hwmon/hwmon*/temp*_input; do
+    files+=("$f")
+    bases+=("$(<"$f")")
+  done
+  local wobble=(0 2400 3900 1300 -900 3100 600)
+  while :; do
+    for i in "${!files[@]}"; do
+      echo $((bases[i] + wobble[(step + 3 * i) % ${#wobble[@]}])) >"${files[i]}.new"
+      mv -f "${files[i]}.new" "${files[i]}"
+    done
+    step=$((step + 1))
+    sleep 0.4
+  done
+}
+drift &
+writer=$!
+
+# The program writes stored (uncompressed) PNG data; deflate it for the gallery when
+# python3 is at hand.
+recompress() {
+  command -v python3 >/dev/null || return 0
+  python3 - "$1" <<'EOF'
+import struct, sys, zlib
+path = sys.argv[1]
+data = open(path, "rb").read()
+chunks, pos, idat = [], 8, b""
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    pos += 12 + length
+    if kind == b"IDAT":
+        idat += body
+    else:
+        chunks.append((kind, body))
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+packed = data[:8]
+for kind, body in chunks:
+    if kind == b"IEND":
+        packed += chunk(b"IDAT", zlib.compress(zlib.decompress(idat), 9))
+    packed += chunk(kind, body)
+open(path, "wb").write(packed)
+EOF
+}
+
+failed=0
+for look in "${looks[@]}"; do
+  IFS='|' read -r name options environment <<<"$look"
+  read -ra args <<<"$options"
+  read -ra vars <<<"$environment"
+  shot="$out/$name.png"
+  rm -f "$shot"
+  status=0
+  timeout 60 "$here/with-xvfb.sh" "${namespace[@]}" \
+    sh -c 'mount --bind "$1" /sys/class && shift && exec "$@"' sh "$tree/class" \
+    env -u QUILLKIT_THEME -u QUILLKIT_RENDER_MODE -u QUILLKIT_ROUNDED -u QUILLKIT_NO_CACHE \
+    "${vars[@]}" "$binary" "${args[@]}" --quiet --screenshot "$shot" >/dev/null || status=$?
+  if [[ $status -ne 0 || ! -s "$shot" ]]; then
+    echo "screenshots: $name failed (exit status $status)" >&2
+    failed=1
+    continue
+  fi
+  recompress "$shot"
+  echo "$shot"
+done
+exit $failed

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# desktop_entry_test.sh DESKTOP_FILE: the desktop entry passes desktop-file-validate and
+# starts the installed program by name with the installed icon.
+set -euo pipefail
+entry=$1
+source "$(dirname "$0")/program_texts.sh"
+
+if ! command -v desktop-file-validate >/dev/null; then
+  echo "SKIP: desktop-file-validate not found (Debian package desktop-file-utils)"
+  exit 77
+fi
+# It exits 0 on hints too; any line it prints is a finding.
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rejects $entry"
+[[ -z $report ]] || fail "desktop-file-validate: $report"
+
+grep -qx 'Exec=heatstrip' "$entry" || fail "Exec does not start heatstrip by name"
+grep -qx 'Icon=heatstrip' "$entry" || fail "Icon is not the installed heatstrip icon"
+grep -qx 'Terminal=false' "$entry" || fail "Terminal=false is missing"
+
+finish

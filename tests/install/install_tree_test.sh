@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# install_tree_test.sh BUILD_DIR SOURCE_DIR: `cmake --install` with a prefix and DESTDIR
+# puts exactly the program and its desktop files under DESTDIR/prefix, unchanged.
+set -euo pipefail
+build=$1
+source_dir=$2
+source "$(dirname "$0")/program_texts.sh"
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+prefix=/opt/heatstrip-test
+DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >/dev/null
+
+expected="bin/heatstrip
+share/applications/heatstrip.desktop
+share/bash-completion/completions/heatstrip
+share/icons/hicolor/scalable/apps/heatstrip.svg
+share/man/man1/heatstrip.1"
+got=$(cd "$stage" && find . ! -type d | sed 's|^\./||' | sort)
+want=$(sed "s|^|${prefix#/}/|" <<<"$expected")
+[[ $got == "$want" ]] || fail "installed files differ from the expected set:
+$(diff <(echo "$want") <(echo "$got") || true)"
+
+root="$stage$prefix"
+declare -A shipped=(
+  [share/applications/heatstrip.desktop]=packaging/heatstrip.desktop
+  [share/bash-completion/completions/heatstrip]=packaging/heatstrip.bash-completion
+  [share/icons/hicolor/scalable/apps/heatstrip.svg]=packaging/heatstrip.svg
+  [share/man/man1/heatstrip.1]=packaging/heatstrip.1
+)
+for path in "${!shipped[@]}"; do
+  [[ -f $root/$path ]] || continue
+  cmp -s "$root/$path" "$source_dir/${shipped[$path]}" || fail "$path differs from ${shipped[$path]}"
+  [[ $(stat -c %a "$root/$path") == 644 ]] || fail "$path has mode $(stat -c %a "$root/$path"), not 644"
+done
+
+if [[ -x $root/bin/heatstrip ]]; then
+  version=$("$root/bin/heatstrip" --version) || fail "the installed heatstrip --version exited with status $?"
+  [[ $version == "heatstrip 1.0.0" ]] || fail "the installed heatstrip --version printed '$version'"
+else
+  fail "bin/heatstrip is not executable"
+fi
+
+finish
