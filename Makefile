@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test unit e2e sanitize install deb screenshots clean
+.PHONY: all deps build run test unit e2e sanitize sanitize-e2e-asan sanitize-e2e-tsan fuzz fuzz-long install deb screenshots clean
 
 all: build
 
@@ -35,6 +35,25 @@ sanitize: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
 
+# The end-to-end suite against a sanitized program: any report fails the test that saw it.
+sanitize-e2e-asan: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEATSTRIP_SANITIZE=address,undefined >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L e2e
+
+sanitize-e2e-tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DHEATSTRIP_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L e2e
+
+# libFuzzer targets (clang++-14) in build-fuzz/: FUZZ_SECONDS for each, all side by side.
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	@scripts/fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600
+
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
@@ -46,5 +65,19 @@ deb: build
 screenshots: build
 	@scripts/screenshots.sh $(BUILD)/heatstrip docs/screenshots
 
+# Benchmarks and whole-process figures, printed with a summary against the targets; they
+# report and never fail on a time. BENCH_IDLE_SECONDS (default 30) shortens the idle runs.
+bench: deps
+	@cmake -S . -B build-bench -G Ninja -DHEATSTRIP_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target heatstrip render_bench window_bench png_bench sampling_bench proc_bench
+	@bench/scripts/bench.sh build-bench
+
+# The same start-up, memory and idle figures for conky, xsensors, GKrellM and psensor
+# (installed here when missing, never by test or run); `make bench` then compares with them.
+bench-peers: deps
+	@cmake -S . -B build-bench -G Ninja -DHEATSTRIP_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target heatstrip proc_bench
+	@bench/scripts/peers.sh build-bench
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-bench build-tsan build-fuzz

@@ -34,6 +34,13 @@ void handle_expose(const XExposeEvent& event) {
   }
 }
 
+bool motion_queued_next() {
+  if (XEventsQueued(app_display, QueuedAlready) == 0) return false;
+  XEvent next;
+  XPeekEvent(app_display, &next);
+  return next.type == MotionNotify;
+}
+
 // True when the loop must end.
 bool dispatch_event(XEvent& event) {
   switch (event.type) {
@@ -48,8 +55,9 @@ bool dispatch_event(XEvent& event) {
       return false;
     case MotionNotify:
       route_motion(event.xmotion.x, event.xmotion.y);
-      // Always: the graph's hover lines follow the pointer.
-      repaint_all();
+      // The graph's hover lines follow the pointer; of a burst of motion only the last
+      // needs painting, or a fast pointer queues repaints faster than they are drawn.
+      if (!motion_queued_next()) repaint_all();
       return false;
     case Expose:
       handle_expose(event.xexpose);
@@ -87,6 +95,9 @@ void run_event_loop() {
         app_styles.styles.clear();
         return;
       }
+      // A pointer that never rests keeps the queue from emptying; a due reading must
+      // not wait for it (live_tick does nothing before next_due).
+      if (monitor_state().live) live_tick();
     }
     if (wait_for_connection() && monitor_state().live) live_tick();
   }

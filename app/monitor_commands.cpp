@@ -1,12 +1,19 @@
 #include "app/monitor_commands.h"
 
+#include "app/app_state.h"
 #include "app/monitor_actions.h"
 #include "app/monitor_window.h"
 #include "app/monotonic_clock.h"
 #include "app/repaint.h"
 #include "app/sampling.h"
+#include "app/test_labels.h"
 
 namespace {
+
+void labels_changed() {
+  publish_test_labels(app_display, app_window, ui.progress_label->common.text,
+                      ui.status_label->common.text, ui.footer_label->common.text);
+}
 
 void show_report_in_widgets(const ReportContent& report) {
   Graph& graph = *ui.zone_graph;
@@ -29,14 +36,21 @@ void show_report_in_widgets(const ReportContent& report) {
   for (const ReportColumn& column : zone_list_columns) add_column(list, column.title, column.width);
 
   set_text(*ui.footer_label, report.footer);
+  labels_changed();
 }
 
 MonitorView make_window_view() {
   MonitorView view;
   view.count_text = [] { return ui.count_entry->common.text; };
   view.interval_text = [] { return ui.interval_entry->common.text; };
-  view.set_progress = [](const std::string& text) { set_text(*ui.progress_label, text); };
-  view.set_status = [](const std::string& text) { set_text(*ui.status_label, text); };
+  view.set_progress = [](const std::string& text) {
+    set_text(*ui.progress_label, text);
+    labels_changed();
+  };
+  view.set_status = [](const std::string& text) {
+    set_text(*ui.status_label, text);
+    labels_changed();
+  };
   view.show_report = show_report_in_widgets;
   view.repaint = repaint_all;
   return view;

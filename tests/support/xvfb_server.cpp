@@ -43,6 +43,12 @@ XvfbServer& XvfbServer::shared_without_fonts() {
   return server;
 }
 
+std::unique_ptr<XvfbServer> XvfbServer::start_unshared() {
+  std::unique_ptr<XvfbServer> server(new XvfbServer(true));
+  if (!server->running()) return nullptr;
+  return server;
+}
+
 XvfbServer::XvfbServer(bool with_fonts) {
   int fds[2];
   if (pipe(fds) != 0) {
@@ -105,6 +111,13 @@ bool XvfbServer::empty_font_path() {
   if (now) XFreeFontPath(now);
   XCloseDisplay(display);
   return emptied;
+}
+
+void XvfbServer::kill_now() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 XvfbServer::~XvfbServer() {

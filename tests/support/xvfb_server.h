@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "toolkit/render/x_forward.h"
@@ -14,6 +15,9 @@ class XvfbServer {
   // A second server of this process whose font path holds no fonts at all, for runs that
   // must cope without any core font. Started on first use like shared().
   static XvfbServer& shared_without_fonts();
+  // A server of the caller's own, for a test that kills it; nullptr (after ADD_FAILURE)
+  // when it cannot be started.
+  static std::unique_ptr<XvfbServer> start_unshared();
 
   // ":N"
   const std::string& display_name() const { return display_name_; }
@@ -22,6 +26,8 @@ class XvfbServer {
   // A new connection to the server (caller closes it with XCloseDisplay); nullptr on failure.
   // The connection has a non-fatal X error handler installed process-wide.
   Display* open_display() const;
+  // Ends the server at once with SIGKILL, as a crash would, and reaps it.
+  void kill_now();
 
   ~XvfbServer();
 

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "toolkit/capture/parent_directories.h"
 #include "toolkit/capture/write_all.h"
@@ -44,21 +46,41 @@ void close_unlocked(EventLog& log) {
   log.closed = true;
 }
 
-// The first line without its line ending; line_read is false when the file cannot be
-// read or holds nothing.
-std::string read_first_line(const std::string& path, bool& line_read) {
-  line_read = false;
+struct FirstLine {
+  bool present = false;   // the file holds at least one byte
+  bool complete = false;  // the whole line fit the buffer
+  bool file_ends_with_newline = false;
+  std::string text;  // without its line ending; zero bytes kept
+};
+
+// A first line that does not fit the buffer is never the header, and a zero byte must
+// not end the comparison early: either would let a foreign file pass for a log.
+FirstLine read_first_line(const std::string& path) {
+  FirstLine line;
   std::FILE* file = std::fopen(path.c_str(), "re");
-  if (!file) return {};
+  if (!file) return line;
   char buffer[4096];
-  std::string line;
-  if (std::fgets(buffer, sizeof buffer, file)) {
-    line_read = true;
-    line = buffer;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+  if (got > 0 && std::fseek(file, -1, SEEK_END) == 0) {
+    line.file_ends_with_newline = std::fgetc(file) == '\n';
   }
   std::fclose(file);
+  if (got == 0) return line;
+  line.present = true;
+  std::string_view bytes(buffer, got);
+  std::size_t newline = bytes.find('\n');
+  line.complete = newline != std::string_view::npos || got < sizeof buffer;
+  line.text = bytes.substr(0, std::min(newline, sizeof buffer - 1));
+  while (!line.text.empty() && (line.text.back() == '\r' || line.text.back() == '\n'))
+    line.text.pop_back();
   return line;
+}
+
+// The line as the error message shows it: a zero byte would end the printed text.
+std::string shown(const std::string& line) {
+  std::string text;
+  for (char c : line) text += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return text;
 }
 
 }  // namespace
@@ -99,11 +121,12 @@ bool EventLog::open(const std::string& log_path, const std::string& app_name,
   make_parent_directories(path);
 
   // An existing but empty file reads no line and gets the header like a new one.
-  bool header_present = false;
-  std::string first_line = read_first_line(path, header_present);
-  if (header_present && first_line != expected) {
-    error = "logging file " + path + " exists with different header '" + first_line +
-            "', expected '" + expected + "'; refusing to append/truncate";
+  FirstLine first_line = read_first_line(path);
+  bool header_present = first_line.present;
+  if (header_present && (!first_line.complete || first_line.text != expected)) {
+    error = "logging file " + path + " exists with different header '" +
+            shown(first_line.text) + "', expected '" + expected +
+            "'; refusing to append/truncate";
     return false;
   }
 
@@ -114,7 +137,13 @@ bool EventLog::open(const std::string& log_path, const std::string& app_name,
   }
   fd = opened;
   closed = false;
-  if (!header_present) write_line(*this, expected + "\n");
+  if (!header_present) {
+    write_line(*this, expected + "\n");
+  } else if (!first_line.file_ends_with_newline) {
+    // A header typed without a line ending, or a row cut short: the next row would be
+    // glued to it.
+    write_line(*this, "\n");
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -19,6 +20,21 @@ constexpr std::size_t stored_block_max = 65535;
 constexpr std::uint32_t adler_modulus = 65521;
 // The most bytes Adler-32 sums can take before they must be reduced to stay in 32 bits.
 constexpr std::size_t adler_run = 5552;
+constexpr std::uint32_t crc_polynomial = 0xEDB88320u;  // reflected
+
+constexpr std::array<std::array<std::uint32_t, 256>, 8> make_crc_tables() {
+  std::array<std::array<std::uint32_t, 256>, 8> tables{};
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    std::uint32_t crc = byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (crc_polynomial & (0u - (crc & 1u)));
+    tables[0][byte] = crc;
+  }
+  for (std::size_t k = 1; k < 8; ++k)
+    for (std::size_t byte = 0; byte < 256; ++byte)
+      tables[k][byte] = (tables[k - 1][byte] >> 8) ^ tables[0][tables[k - 1][byte] & 0xFF];
+  return tables;
+}
+constexpr auto crc_tables = make_crc_tables();
 
 void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value >> 24));
@@ -41,20 +57,59 @@ std::size_t stored_block_count(std::size_t raw_size) {
   return (raw_size + stored_block_max - 1) / stored_block_max;
 }
 
-void append_zlib_stored(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> raw) {
+// Appends the stored blocks of `raw_size` bytes of raw data, which `append_raw`(out, n)
+// supplies n bytes at a time, with the zlib header and trailer around them. The CRC of the
+// chunk being built is carried along while each block is still in the cache.
+template <typename AppendRaw>
+std::uint32_t append_zlib_stored(std::vector<std::uint8_t>& out, std::size_t raw_size,
+                                 AppendRaw&& append_raw, std::uint32_t crc) {
+  std::size_t from = out.size();
   out.push_back(0x78);
   out.push_back(0x01);
-  std::size_t blocks = stored_block_count(raw.size());
+  std::uint32_t adler = adler32({});
+  std::size_t blocks = stored_block_count(raw_size);
   for (std::size_t i = 0; i < blocks; ++i) {
-    std::size_t begin = i * stored_block_max;
-    std::size_t length = std::min(stored_block_max, raw.size() - begin);
+    std::size_t length = std::min(stored_block_max, raw_size - i * stored_block_max);
     out.push_back(i + 1 == blocks ? 0x01 : 0x00);
     put_u16_le(out, static_cast<std::uint16_t>(length));
     put_u16_le(out, static_cast<std::uint16_t>(~length));
-    out.insert(out.end(), raw.begin() + begin, raw.begin() + begin + length);
+    std::size_t data = out.size();
+    append_raw(out, length);
+    adler = adler32({out.data() + data, length}, adler);
+    crc = png_crc32({out.data() + from, out.size() - from}, crc);
+    from = out.size();
   }
-  put_u32_be(out, adler32(raw));
+  put_u32_be(out, adler);
+  return png_crc32({out.data() + from, out.size() - from}, crc);
 }
+
+// The raw image data read straight from the pixels, a filter byte 0 before each row.
+class RawRows {
+ public:
+  RawRows(std::span<const std::uint8_t> pixels, std::size_t row_bytes)
+      : next_(pixels.data()), row_bytes_(row_bytes) {}
+
+  void operator()(std::vector<std::uint8_t>& out, std::size_t n) {
+    while (n > 0) {
+      if (left_in_row_ == 0) {
+        out.push_back(0);
+        --n;
+        left_in_row_ = row_bytes_;
+        continue;
+      }
+      std::size_t take = std::min(n, left_in_row_);
+      out.insert(out.end(), next_, next_ + take);
+      next_ += take;
+      left_in_row_ -= take;
+      n -= take;
+    }
+  }
+
+ private:
+  const std::uint8_t* next_;
+  std::size_t row_bytes_;
+  std::size_t left_in_row_ = 0;  // 0: the row's filter byte comes next
+};
 
 // Chunks are built in place: the length and type first, the data appended by the caller,
 // then the CRC over everything from the type on.
@@ -71,6 +126,11 @@ void end_chunk(std::vector<std::uint8_t>& out, std::size_t type_offset) {
   put_u32_be(out, png_crc32(covered));
 }
 
+// The CRC of a chunk's type bytes, to be continued over its data.
+std::uint32_t type_crc(const std::vector<std::uint8_t>& out, std::size_t type_offset) {
+  return png_crc32({out.data() + type_offset, 4});
+}
+
 std::vector<std::uint8_t> ihdr_data(int width, int height) {
   std::vector<std::uint8_t> data;
   put_u32_be(data, static_cast<std::uint32_t>(width));
@@ -85,27 +145,65 @@ std::vector<std::uint8_t> ihdr_data(int width, int height) {
 
 }  // namespace
 
-std::uint32_t png_crc32(std::span<const std::uint8_t> bytes) {
+std::uint32_t png_crc32_bitwise(std::span<const std::uint8_t> bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (std::uint8_t byte : bytes) {
     crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (crc_polynomial & (0u - (crc & 1u)));
   }
   return ~crc;
 }
 
-std::uint32_t adler32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t s1 = 1;
-  std::uint32_t s2 = 0;
-  std::size_t offset = 0;
-  while (offset < bytes.size()) {
-    std::size_t end = std::min(bytes.size(), offset + adler_run);
-    for (; offset < end; ++offset) {
-      s1 += bytes[offset];
-      s2 += s1;
+// Eight bytes per step ("slicing by 8"): table k holds the CRC register after a byte
+// followed by k zero bytes, so eight lookups replace 64 shifts with the same result.
+std::uint32_t png_crc32(std::span<const std::uint8_t> bytes, std::uint32_t so_far) {
+  const auto& t = crc_tables;
+  std::uint32_t crc = ~so_far;
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint32_t low = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                               std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^
+          t[4][low >> 24] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) crc = (crc >> 8) ^ t[0][(crc ^ *p) & 0xFF];
+  return ~crc;
+}
+
+std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t so_far) {
+  std::uint32_t s1 = so_far & 0xFFFF;
+  std::uint32_t s2 = so_far >> 16;
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  while (n > 0) {
+    const std::size_t run = std::min(n, adler_run);
+    // Four independent sums over the run's four quarters, each started from zero, then
+    // joined in order: a quarter of q bytes adds its byte sum to s1, and to s2 its own s2
+    // plus q times the s1 before it. The same value, without one long dependency chain.
+    const std::size_t q = run / 4;
+    std::uint32_t quarter_s1[4] = {};
+    std::uint32_t quarter_s2[4] = {};
+    for (std::size_t i = 0; i < q; ++i) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        quarter_s1[k] += p[k * q + i];
+        quarter_s2[k] += quarter_s1[k];
+      }
     }
-    s1 %= adler_modulus;
-    s2 %= adler_modulus;
+    std::uint64_t t1 = s1;
+    std::uint64_t t2 = s2;
+    for (std::size_t k = 0; k < 4; ++k) {
+      t2 += q * t1 + quarter_s2[k];
+      t1 += quarter_s1[k];
+    }
+    for (std::size_t i = 4 * q; i < run; ++i) {
+      t1 += p[i];
+      t2 += t1;
+    }
+    s1 = std::uint32_t(t1 % adler_modulus);
+    s2 = std::uint32_t(t2 % adler_modulus);
+    p += run;
+    n -= run;
   }
   return (s2 << 16) | s1;
 }
@@ -132,7 +230,12 @@ std::size_t zlib_stored_size(std::size_t raw_size) {
 std::vector<std::uint8_t> zlib_stored_stream(std::span<const std::uint8_t> raw) {
   std::vector<std::uint8_t> stream;
   stream.reserve(zlib_stored_size(raw.size()));
-  append_zlib_stored(stream, raw);
+  const std::uint8_t* next = raw.data();
+  auto append_raw = [&next](std::vector<std::uint8_t>& out, std::size_t n) {
+    out.insert(out.end(), next, next + n);
+    next += n;
+  };
+  append_zlib_stored(stream, raw.size(), append_raw, 0);
   return stream;
 }
 
@@ -154,10 +257,13 @@ std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std:
   png.reserve(expected_size);
   write_chunk(png, "IHDR", ihdr_data(width, height));
 
-  std::vector<std::uint8_t> raw = raw_image_data(width, height, pixels);
-  std::size_t idat = begin_chunk(png, "IDAT", zlib_stored_size(raw.size()));
-  append_zlib_stored(png, raw);
-  end_chunk(png, idat);
+  // The stream is built straight from the pixels: no separate copy of the raw data.
+  assert(pixels.size() == static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height) &&
+         "the pixel buffer holds width * height * 3 bytes");
+  std::size_t raw_size = raw_size_of(width, height);
+  std::size_t idat = begin_chunk(png, "IDAT", zlib_stored_size(raw_size));
+  RawRows rows(pixels, static_cast<std::size_t>(width) * 3);
+  put_u32_be(png, append_zlib_stored(png, raw_size, rows, type_crc(png, idat)));
 
   write_chunk(png, "IEND", {});
   assert(png.size() == expected_size && "the encoded size was computed up front");

@@ -10,8 +10,12 @@
 // from the top, each pixel red, green, blue.
 
 /* Checksums */
-std::uint32_t png_crc32(std::span<const std::uint8_t> bytes);
-std::uint32_t adler32(std::span<const std::uint8_t> bytes);
+// Both continue a running value the way zlib's do: pass the result for the bytes so far
+// (nothing so far: the default) and get the value for all of them.
+std::uint32_t png_crc32(std::span<const std::uint8_t> bytes, std::uint32_t so_far = 0);
+std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t so_far = 1);
+// The same CRC one bit at a time, without a table: the reference png_crc32 must equal.
+std::uint32_t png_crc32_bitwise(std::span<const std::uint8_t> bytes);
 
 /* Pieces of the file */
 // Each row: filter type 0, then the row's pixel bytes.

@@ -56,6 +56,8 @@ struct Pipe {
     _exit(127);
   }
   if (mount && !enter_fixture_mount(*mount, report.write)) _exit(127);
+  if (spec.max_file_size > 0 && !limit_file_size(spec.max_file_size, report.write)) _exit(127);
+  if (spec.without_privileges && !drop_privileges(report.write)) _exit(127);
   if (!spec.working_dir.empty() && chdir(spec.working_dir.c_str()) != 0) {
     report_child_failure(report.write, "chdir", errno);
     _exit(127);

@@ -16,6 +16,8 @@ struct ProcessSpec {
   std::vector<std::string> environment;  // the whole environment, "NAME=VALUE" each
   std::string working_dir;               // empty: the test's own
   std::string sysfs_fixture;             // empty: the real /sys
+  long max_file_size = 0;                // above 0: RLIMIT_FSIZE, with SIGXFSZ ignored
+  bool without_privileges = false;       // see drop_privileges (child_setup.h)
 };
 
 // One launched program: its output is captured from the start, every wait is bounded, and

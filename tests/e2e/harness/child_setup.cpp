@@ -1,9 +1,15 @@
 #include "tests/e2e/harness/child_setup.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/securebits.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +56,37 @@ bool enter_fixture_mount(const FixtureMountPlan& plan, int report_fd) {
   }
   if (mount(plan.source.c_str(), "/sys/class", nullptr, MS_BIND | MS_REC, nullptr) != 0) {
     report_child_failure(report_fd, "bind-mounting the fixture onto /sys/class", errno);
+    return false;
+  }
+  return true;
+}
+
+bool limit_file_size(long bytes, int report_fd) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  if (sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
+    report_child_failure(report_fd, "ignoring SIGXFSZ", errno);
+    return false;
+  }
+  rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    report_child_failure(report_fd, "setrlimit(RLIMIT_FSIZE)", errno);
+    return false;
+  }
+  return true;
+}
+
+bool drop_privileges(int report_fd) {
+  if (geteuid() != 0) return true;
+  // Without the securebits, exec would hand uid 0 its full set again.
+  if (prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) != 0) {
+    report_child_failure(report_fd, "prctl(PR_SET_SECUREBITS)", errno);
+    return false;
+  }
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capset, &header, none) != 0) {
+    report_child_failure(report_fd, "capset", errno);
     return false;
   }
   return true;

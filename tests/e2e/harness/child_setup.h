@@ -21,6 +21,12 @@ std::string read_child_failure(int fd, std::chrono::milliseconds timeout);
 
 // ---- Child side (async-signal-safe) ----
 bool enter_fixture_mount(const FixtureMountPlan& plan, int report_fd);
+// RLIMIT_FSIZE of `bytes`; SIGXFSZ is ignored (and stays so across exec), so a write past
+// the limit fails with EFBIG rather than ending the program.
+bool limit_file_size(long bytes, int report_fd);
+// An effective uid 0 (real root, or root of the fixture's user namespace) gives up every
+// capability for good, so file modes bind the program as they bind an ordinary user.
+bool drop_privileges(int report_fd);
 void report_child_failure(int report_fd, const char* step, int error);
 
 }  // namespace e2e

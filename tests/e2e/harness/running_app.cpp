@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "tests/e2e/harness/sanitizer_runs.h"
 #include "tests/support/xvfb_server.h"
 
 extern char** environ;
@@ -28,6 +29,11 @@ std::vector<std::string> environment_for(const LaunchOptions& options,
   variables["DISPLAY"] = display_name;
   for (const auto& [name, value] : options.env) variables[name] = value;
   for (const std::string& name : options.unset_env) variables.erase(name);
+  // Ours go first: options the tester or the test set (ASAN_OPTIONS=...) still win.
+  for (const auto& [name, value] : sanitizer_environment()) {
+    auto set = variables.find(name);
+    variables[name] = set == variables.end() ? value : value + ":" + set->second;
+  }
   std::vector<std::string> environment;
   for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
   return environment;
@@ -36,15 +42,21 @@ std::vector<std::string> environment_for(const LaunchOptions& options,
 }  // namespace
 
 RunningApp::~RunningApp() {
-  if (::testing::Test::HasFailure() && process.pid() > 0) {
-    process.kill_now();
-    std::cout << process.transcript() << std::flush;
+  if (process.pid() <= 0) return;
+  // Once it is gone its output is complete, and a report no expectation looked at still
+  // fails the test.
+  process.kill_now();
+  if (std::string summary = sanitizer_summary(process.stderr_text()); !summary.empty()) {
+    ADD_FAILURE() << "the program's standard error holds a sanitizer report: " << summary;
   }
+  if (::testing::Test::HasFailure()) std::cout << process.transcript() << std::flush;
 }
 
 std::unique_ptr<RunningApp> launch(const LaunchOptions& options) {
   auto app = std::make_unique<RunningApp>();
-  XvfbServer& server = options.fonts ? XvfbServer::shared() : XvfbServer::shared_without_fonts();
+  const XvfbServer& server = options.server ? *options.server
+                             : options.fonts ? XvfbServer::shared()
+                                             : XvfbServer::shared_without_fonts();
   if (!server.running()) {
     ADD_FAILURE() << "no private X server to launch " << options.program << " on";
     return app;
@@ -61,7 +73,7 @@ std::unique_ptr<RunningApp> launch(const LaunchOptions& options) {
   }
   ProcessSpec spec{options.program, options.args,
                    environment_for(options, server.display_name()), options.working_dir,
-                   options.sysfs_fixture};
+                   options.sysfs_fixture, options.max_file_size, options.without_privileges};
   if (!app->process.start(spec) || !options.wait_for_window) return app;
 
   ChildProcess& process = app->process;

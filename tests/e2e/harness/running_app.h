@@ -29,6 +29,14 @@ struct LaunchOptions {
   std::string program = HEATSTRIP_BINARY;
   std::string window_title = "heatstrip - util_corvid";
   std::chrono::milliseconds window_timeout = std::chrono::seconds(20);
+  // Above 0: the program may not grow any file past this many bytes (RLIMIT_FSIZE), and a
+  // write beyond it fails with EFBIG instead of raising SIGXFSZ.
+  long max_file_size = 0;
+  // The program runs without any capability, even when the test runs as root: file and
+  // directory modes bind it as they bind an ordinary user.
+  bool without_privileges = false;
+  // A server of the test's own (XvfbServer::start_unshared) instead of the shared one.
+  const XvfbServer* server = nullptr;
 };
 
 // A launched program and its window. The program is killed when this goes away, and when

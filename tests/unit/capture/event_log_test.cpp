@@ -103,6 +103,47 @@ TEST_F(EventLogFile, RefusesAFileWithAnotherHeaderAndLeavesItAlone) {
   EXPECT_EQ(read_whole_file(path), content);
 }
 
+TEST_F(EventLogFile, RefusesAFirstLineThatOnlyBeginsWithTheHeader) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"zero byte after the header", heatstrip_header + std::string(1, '\0') + "x\n"},
+      {"padded past the reader's buffer", heatstrip_header + std::string(5000, '\r') + "x\n"},
+  };
+  for (const auto& [name, content] : cases) {
+    SCOPED_TRACE(name);
+    std::string path = dir.file("lookalike.csv");
+    write_whole_file(path, content);
+    {
+      EventLog log;
+      EXPECT_FALSE(open(log, path));
+    }
+    EXPECT_NE(error.find("exists with different header"), std::string::npos) << error;
+    EXPECT_EQ(read_whole_file(path), content);
+  }
+}
+
+TEST_F(EventLogFile, StartsItsRowsOnALineOfTheirOwn) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"header without a line ending", heatstrip_header},
+      {"last row cut short", heatstrip_header + "\n2026-03-01T12:00:00Z,heatstrip,sample,48"},
+  };
+  for (const auto& [name, content] : cases) {
+    SCOPED_TRACE(name);
+    std::string path = dir.file("unterminated.csv");
+    write_whole_file(path, content);
+    {
+      EventLog log;
+      ASSERT_TRUE(open(log, path)) << error;
+      append(log, {"48000", "87"});
+    }
+    std::string after = read_whole_file(path);
+    ASSERT_EQ(after.substr(0, content.size() + 1), content + "\n");
+    std::vector<std::string> added = lines_of(after.substr(content.size() + 1));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(untimed(added[0]), "heatstrip,sample,48000,87");
+    EXPECT_EQ(untimed(added[1]), "heatstrip,shutdown,,");
+  }
+}
+
 TEST_F(EventLogFile, ReportsAPathThatCannotBeOpened) {
   write_whole_file(dir.file("plain"), "x");
   const std::vector<std::pair<std::string, std::string>> cases = {

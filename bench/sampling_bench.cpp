@@ -1,0 +1,55 @@
+// The monitor's data source on fixture trees: one take_sample of 32 sensors, and a
+// discovery that has 200 candidate files to look at.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/monitor_state.h"
+#include "app/sampling.h"
+#include "app/sensor_discovery.h"
+#include "bench/bench_figures.h"
+#include "bench/sysfs_tree.h"
+
+namespace {
+
+struct Tree {
+  std::string root;
+  explicit Tree(const SysfsTreeShape& shape) : root(make_sysfs_tree(shape)) {}
+  ~Tree() { remove_sysfs_tree(root); }
+};
+
+void BM_TakeSample32(benchmark::State& state) {
+  Tree tree({.hwmon_inputs = max_sensors});
+  MonitorState monitor;
+  monitor.zone_count = discover_sensors(tree.root, monitor.slots, max_sensors);
+  if (monitor.zone_count != max_sensors) return state.SkipWithError("the fixture tree was not found");
+  monitor.zones.resize(max_sensors);
+  for (auto _ : state) {
+    // A run holds at most 64 readings; start a new one when it is full.
+    if (monitor.samples_taken == max_samples) {
+      state.PauseTiming();
+      monitor.samples_taken = 0;
+      for (Zone& zone : monitor.zones) zone.history.clear();
+      state.ResumeTiming();
+    }
+    take_sample(monitor);
+  }
+}
+BENCHMARK(BM_TakeSample32)->Unit(benchmark::kMicrosecond);
+
+// 200 candidates: 168 thermal zones that hold no number (each read and skipped), then
+// 32 readable hardware-monitor inputs that fill the table.
+void BM_Discovery200Candidates(benchmark::State& state) {
+  Tree tree({.thermal_zones = 168, .hwmon_inputs = 32, .unreadable_zones = 168});
+  SensorSlot slots[max_sensors];
+  for (auto _ : state) {
+    if (discover_sensors(tree.root, slots, max_sensors) != max_sensors) {
+      return state.SkipWithError("discovery found the wrong number of sensors");
+    }
+  }
+}
+BENCHMARK(BM_Discovery200Candidates)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_benchmarks_recording_medians(argc, argv, "sampling."); }

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness/csv_log.h"
+#include "tests/e2e/harness/e2e.h"
+
+// The program photographing its own window: the file it writes, read back with libpng and
+// compared with what another client sees, and the ways the capture can fail.
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct DecodedPng {
+  std::string problem;  // empty when it decoded
+  bool stored_as_rgb8 = false;
+  e2e::RgbImage image;
+};
+
+DecodedPng decode_png(const std::string& path) {
+  DecodedPng decoded;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    decoded.problem = png.message;
+    return decoded;
+  }
+  decoded.stored_as_rgb8 = png.format == PNG_FORMAT_RGB;
+  png.format = PNG_FORMAT_RGB;
+  decoded.image.width = static_cast<int>(png.width);
+  decoded.image.height = static_cast<int>(png.height);
+  decoded.image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, decoded.image.rgb.data(), 0, nullptr)) {
+    decoded.problem = png.message;
+    decoded.image = {};
+  }
+  png_image_free(&png);
+  return decoded;
+}
+
+::testing::AssertionResult same_pixels(const e2e::RgbImage& expected, const e2e::RgbImage& got) {
+  if (expected.width != got.width || expected.height != got.height)
+    return ::testing::AssertionFailure() << "size " << got.width << "x" << got.height
+                                         << ", expected " << expected.width << "x"
+                                         << expected.height;
+  long differing = 0;
+  std::optional<e2e::Point> first;
+  for (int y = 0; y < got.height; ++y) {
+    for (int x = 0; x < got.width; ++x) {
+      if (got.at(x, y) == expected.at(x, y)) continue;
+      ++differing;
+      if (!first) first = e2e::Point{x, y};
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << differing << " pixel(s) differ; the first at " << *first << " is "
+         << e2e::rgb_text(got.at(first->x, first->y)) << ", seen as "
+         << e2e::rgb_text(expected.at(first->x, first->y));
+}
+
+// ---- A written screenshot ----
+
+struct ConfirmationCase {
+  const char* name;
+  std::vector<std::string> extra_args;
+  std::string stderr_text;
+};
+
+void PrintTo(const ConfirmationCase& c, std::ostream* out) { *out << c.name; }
+
+class WrittenScreenshot : public testing::TestWithParam<ConfirmationCase> {};
+
+TEST_P(WrittenScreenshot, EndsTheRunAfterTheSettleWithAPngOfTheWindowsSize) {
+  const ConfirmationCase& c = GetParam();
+  e2e::ScratchDir scratch;
+  std::vector<std::string> args = {"--screenshot", "out.png"};
+  args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
+  Clock::time_point launched = Clock::now();
+  auto app = e2e::launch({.args = args, .working_dir = scratch.path()});
+  ASSERT_TRUE(app->has_window());
+  e2e::WindowGeometry geometry = app->window.geometry();
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  EXPECT_GE(std::chrono::duration<double>(Clock::now() - launched).count(), 2.0);
+  EXPECT_EQ(app->process.stderr_text(), c.stderr_text);
+
+  DecodedPng png = decode_png(scratch.file("out.png"));
+  ASSERT_EQ(png.problem, "");
+  EXPECT_TRUE(png.stored_as_rgb8);
+  EXPECT_EQ(png.image.width, geometry.width);
+  EXPECT_EQ(png.image.height, geometry.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verbosity, WrittenScreenshot,
+    testing::Values(ConfirmationCase{"confirmed", {}, "screenshot written to out.png\n"},
+                    ConfirmationCase{"quiet", {"--quiet"}, ""}),
+    [](const testing::TestParamInfo<ConfirmationCase>& info) { return info.param.name; });
+
+struct LookCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const LookCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreenshotPixels : public testing::TestWithParam<LookCase> {};
+
+// Without sensors nothing in the window changes once it is painted, so the picture another
+// client takes shortly before the program's own capture must be identical to the file.
+TEST_P(ScreenshotPixels, AreThoseAnotherClientSeesInTheStaticWindow) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  e2e::ScratchDir scratch;
+  std::string shot = scratch.file("out.png");
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--screenshot", shot});
+  auto app =
+      e2e::launch({.args = args, .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+  ASSERT_TRUE(app->has_window());
+  // The program grabs at 2 s after its start plus a 300 ms pause.
+  std::this_thread::sleep_for(1500ms);
+  e2e::RgbImage seen = app->window.capture();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+
+  DecodedPng png = decode_png(shot);
+  ASSERT_EQ(png.problem, "");
+  EXPECT_TRUE(same_pixels(seen, png.image));
+}
+
+// nord's background differs in every channel, so swapped channels show; an odd width
+// shows a wrong row stride.
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ScreenshotPixels,
+    testing::Values(LookCase{"default_look", {}},
+                    LookCase{"nord_theme_odd_size", {"--theme", "nord", "--geometry", "333x201"}}),
+    [](const testing::TestParamInfo<LookCase>& info) { return info.param.name; });
+
+TEST(Screenshot, WithLoggingFollowsTwoRowsWithTheShutdownRow) {
+  e2e::ScratchDir scratch;
+  std::string log = scratch.file("run.csv");
+  std::string shot = scratch.file("out.png");
+  auto app =
+      e2e::launch({.args = {"--screenshot", shot, "--logging", log, "--interval", "1"}});
+  ASSERT_TRUE(app->has_window());
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  EXPECT_EQ(app->process.stderr_text(), "screenshot written to " + shot + "\n");
+  EXPECT_EQ(decode_png(shot).problem, "");
+
+  // Rows at about 0 s and 1 s; the capture at 2 s comes before a third.
+  std::vector<std::string> lines = e2e::log_lines(log);
+  ASSERT_EQ(lines.size(), 4u) << e2e::read_file(log);
+  EXPECT_EQ(e2e::parse_log_row(lines[1]).event, "sample");
+  EXPECT_EQ(e2e::parse_log_row(lines[2]).event, "sample");
+  EXPECT_TRUE(e2e::ends_with_one_shutdown_row(lines));
+  std::optional<std::time_t> first =
+      e2e::parse_log_timestamp(e2e::parse_log_row(lines[1]).timestamp);
+  std::optional<std::time_t> second =
+      e2e::parse_log_timestamp(e2e::parse_log_row(lines[2]).timestamp);
+  ASSERT_TRUE(first && second);
+  EXPECT_GE(*second - *first, 1);
+  EXPECT_LE(*second - *first, 2);
+}
+
+// ---- A screenshot that is not taken or fails ----
+
+TEST(Screenshot, SigintWhileSettlingEndsTheRunWithoutAFile) {
+  e2e::ScratchDir scratch;
+  std::string shot = scratch.file("out.png");
+  auto app = e2e::launch({.args = {"--screenshot", shot}});
+  ASSERT_TRUE(app->has_window());
+  std::this_thread::sleep_for(500ms);
+  app->process.send_signal(SIGINT);
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  EXPECT_EQ(app->process.stderr_text(), "");
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for the scratch directory
+  std::string message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+std::string in_scratch(std::string text, const e2e::ScratchDir& scratch) {
+  if (std::size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, scratch.path());
+  return text;
+}
+
+class FailedScreenshot : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedScreenshot, ExitsWithOneAfterTheShutdownRowAndNeverClaimsSuccess) {
+  const FailureCase& c = GetParam();
+  e2e::ScratchDir scratch;
+  std::ofstream(scratch.file("plain")) << "a plain file\n";
+  std::string log = scratch.file("run.csv");
+  std::vector<std::string> args = {"--logging", log};
+  for (const std::string& arg : c.args) args.push_back(in_scratch(arg, scratch));
+  auto app = e2e::launch({.args = args});
+  ASSERT_TRUE(app->has_window());
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(1));
+
+  EXPECT_EQ(app->process.stderr_text(), in_scratch(c.message, scratch) + "\n");
+  EXPECT_EQ(app->process.stderr_text().find("X Error"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("out.png")));
+  EXPECT_EQ(e2e::read_file(scratch.file("plain")), "a plain file\n");
+  EXPECT_TRUE(e2e::ends_with_one_shutdown_row(e2e::log_lines(log)));
+}
+
+// The private server's screen is 1280x1024.
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedScreenshot,
+    testing::Values(
+        FailureCase{"device_that_is_full", {"--screenshot", "/dev/full"},
+                    "error: cannot write screenshot /dev/full"},
+        FailureCase{"path_under_a_plain_file", {"--screenshot", "@/plain/x.png"},
+                    "error: cannot write screenshot @/plain/x.png"},
+        FailureCase{"window_larger_than_the_screen",
+                    {"--geometry", "1400x1100", "--screenshot", "@/out.png"},
+                    "error: XGetImage failed"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+}  // namespace
