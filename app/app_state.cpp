@@ -3,6 +3,7 @@
 Display* app_display = nullptr;
 int app_screen = 0;
 Window app_window = 0;
+unsigned long app_background_pixel = 0;
 GC app_gc = nullptr;
 StyleSet app_styles;
 const Theme* app_theme = nullptr;

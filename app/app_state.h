@@ -26,6 +26,8 @@ inline constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-
 extern Display* app_display;
 extern int app_screen;
 extern Window app_window;
+// The window's background; every frame is painted over it.
+extern unsigned long app_background_pixel;
 extern GC app_gc;
 extern StyleSet app_styles;
 extern const Theme* app_theme;

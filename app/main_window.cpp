@@ -40,14 +40,14 @@ bool open_app_display() {
 }
 
 void create_app_window() {
-  unsigned long background = background_pixel(app_theme, WhitePixel(app_display, app_screen),
-                                              allocate_in_default_colormap);
+  app_background_pixel = background_pixel(app_theme, WhitePixel(app_display, app_screen),
+                                          allocate_in_default_colormap);
   WindowBox box =
       window_box(app_options.fullscreen, app_options.width, app_options.height,
                  DisplayWidth(app_display, app_screen), DisplayHeight(app_display, app_screen));
   app_window = XCreateSimpleWindow(app_display, RootWindow(app_display, app_screen), box.x, box.y,
                                    unsigned(box.width), unsigned(box.height), window_border_width,
-                                   BlackPixel(app_display, app_screen), background);
+                                   BlackPixel(app_display, app_screen), app_background_pixel);
 }
 
 void show_app_window() {

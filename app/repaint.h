@@ -1,5 +1,5 @@
 #pragma once
 
-// Paints all fifteen widgets in their fixed order, after clearing the areas whose text
-// changes between paints, and refreshes the back buffer.
+// Paints all fifteen widgets in their fixed order into a fresh frame over the window's
+// background, shows it, and keeps it as the back buffer.
 void repaint_all();

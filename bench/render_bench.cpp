@@ -121,10 +121,10 @@ void BM_FitTextLongCaption(benchmark::State& state) {
 }
 BENCHMARK(BM_FitTextLongCaption)->Unit(benchmark::kMicrosecond);
 
-void draw_window_boxes(Scene& scene) {
+void draw_window_boxes(Scene& scene, Drawable target) {
   for (const Box& b : window_boxes) {
     const int r = adaptive_radius(b.width, b.height, 13);
-    draw_smooth_rect(scene.display, scene.window, scene.gc, b.left, b.top, b.left + b.width,
+    draw_smooth_rect(scene.display, target, scene.gc, b.left, b.top, b.left + b.width,
                      b.top + b.height, r, Rgb{33, 38, 45}, Rgb{21, 26, 33}, Rgb{230, 237, 243},
                      1.0, nullptr);
   }
@@ -135,7 +135,7 @@ void BM_RepaintSmoothPrimitives(benchmark::State& state) {
   Scene& scene = Scene::get();
   if (!scene.display) return state.SkipWithError("no X server");
   for (auto _ : state) {
-    draw_window_boxes(scene);
+    draw_window_boxes(scene, scene.window);
     XSync(scene.display, False);
   }
 }
@@ -146,7 +146,8 @@ void BM_ExposeAnsweredByRepaint(benchmark::State& state) {
   if (!scene.display) return state.SkipWithError("no X server");
   render_mode() = RenderMode::immediate;
   for (auto _ : state) {
-    repaint_frame(scene.display, scene.window, {}, [&] { draw_window_boxes(scene); });
+    repaint_frame(scene.display, scene.window, 0xffffff,
+                  [&](Drawable target) { draw_window_boxes(scene, target); });
     XSync(scene.display, False);
   }
 }
@@ -157,7 +158,8 @@ void BM_ExposeAnsweredFromBackBuffer(benchmark::State& state) {
   if (!scene.display) return state.SkipWithError("no X server");
   render_mode() = RenderMode::retained;
   present_expose(scene.display, scene.window, 0, 0, 960, 680);
-  repaint_frame(scene.display, scene.window, {}, [&] { draw_window_boxes(scene); });
+  repaint_frame(scene.display, scene.window, 0xffffff,
+                  [&](Drawable target) { draw_window_boxes(scene, target); });
   XSync(scene.display, False);
   for (auto _ : state) {
     if (!present_expose(scene.display, scene.window, 0, 0, 960, 680)) {

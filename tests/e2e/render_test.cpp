@@ -229,21 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"retained", {"--theme", "nord", "--render-mode", "retained"}, {}}),
     [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
-// Disabled until repaints are idempotent (see RoundedLook below): an Expose in the
-// immediate mode repaints everything, and the shadows darken where nothing was covered.
+// An Expose in the immediate mode repaints everything: the shadows must come out as
+// they were, not darkened where nothing was covered.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_RoundedImmediate, RenderModes,
+    RoundedImmediate, RenderModes,
     testing::Values(ModeCase{"dark_theme", {"--theme", "nord", "--render-mode", "immediate"}, {}},
                     ModeCase{"light_theme",
                              {"--theme", "solarized-light", "--render-mode", "immediate"},
                              {}}),
     [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
-// Disabled: the smooth shapes composite their soft shadows over what the window shows, and
-// a repaint clears only the boxes whose text changes, so every repaint lays one more shadow
-// over the last (after 300 pointer motions the pixel at (31, 99) of nord has gone from
-// #2c323e to #181e2a: black halos under the graph, entries and buttons).
-TEST(RoundedLook, DISABLED_RepeatedRepaintsLeaveThePixelsAlone) {
+// The smooth shapes blend their soft shadows with what lies under them; a repaint over
+// the previous frame would lay one more shadow over the last (black halos under the
+// graph, entries and buttons after a few hundred pointer motions).
+TEST(RoundedLook, RepeatedRepaintsLeaveThePixelsAlone) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   auto app = launch_static({"--theme", "nord"});
   ASSERT_TRUE(app->has_window());

@@ -40,37 +40,46 @@ bool present_expose(Display* display, Window window, int x, int y, int width, in
   return true;
 }
 
-void refresh_back_buffer(Display* display, Window window) {
-  if (render_mode() == RenderMode::immediate || !presented) return;
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes)) return;
-  if (attributes.map_state != IsViewable) return;
+namespace {
 
+// Gives the back buffer a pixmap of the window's size and depth; a new window or size
+// makes its copy invalid until the next frame.
+void fit_frame_pixmap(Display* display, Window window, const XWindowAttributes& attributes) {
   BackBuffer& buffer = back_buffer;
   if (buffer.window != window) {
     buffer.valid = false;
     buffer.window = window;
   }
-  const bool same_size = attributes.width == buffer.width && attributes.height == buffer.height;
-  if (!buffer.pixmap || !same_size) {
-    if (buffer.pixmap) XFreePixmap(display, buffer.pixmap);
-    buffer.pixmap = XCreatePixmap(display, window, unsigned(attributes.width),
-                                  unsigned(attributes.height), unsigned(attributes.depth));
-    buffer.width = attributes.width;
-    buffer.height = attributes.height;
+  if (buffer.pixmap && attributes.width == buffer.width && attributes.height == buffer.height) {
+    return;
   }
-  XCopyArea(display, window, buffer.pixmap, DefaultGCOfScreen(attributes.screen), 0, 0,
-            unsigned(buffer.width), unsigned(buffer.height), 0, 0);
-  buffer.valid = true;
+  if (buffer.pixmap) XFreePixmap(display, buffer.pixmap);
+  buffer.pixmap = XCreatePixmap(display, window, unsigned(attributes.width),
+                                unsigned(attributes.height), unsigned(attributes.depth));
+  buffer.width = attributes.width;
+  buffer.height = attributes.height;
+  buffer.valid = false;
 }
 
-void repaint_frame(Display* display, Window window, std::span<const ClearArea> clear_areas,
-                   const std::function<void()>& paint_widgets) {
-  for (const ClearArea& area : clear_areas) {
-    XClearArea(display, window, area.x, area.y, unsigned(area.width), unsigned(area.height),
-               False);
+}  // namespace
+
+void repaint_frame(Display* display, Window window, unsigned long background_pixel,
+                   const std::function<void(Drawable target)>& paint_widgets) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) {
+    if (paint_widgets) paint_widgets(window);
+    XFlush(display);
+    return;
   }
-  if (paint_widgets) paint_widgets();
+  fit_frame_pixmap(display, window, attributes);
+  BackBuffer& buffer = back_buffer;
+  GC gc = DefaultGCOfScreen(attributes.screen);
+  XSetForeground(display, gc, background_pixel);
+  XFillRectangle(display, buffer.pixmap, gc, 0, 0, unsigned(buffer.width), unsigned(buffer.height));
+  if (paint_widgets) paint_widgets(buffer.pixmap);
+  XCopyArea(display, buffer.pixmap, window, gc, 0, 0, unsigned(buffer.width),
+            unsigned(buffer.height), 0, 0);
   XFlush(display);
-  refresh_back_buffer(display, window);
+  buffer.valid = render_mode() != RenderMode::immediate && presented &&
+                 attributes.map_state == IsViewable;
 }

@@ -1,13 +1,12 @@
 #pragma once
 #include <functional>
 #include <optional>
-#include <span>
 
 #include "toolkit/render/render_mode.h"
 #include "toolkit/render/x_forward.h"
 
-// The retained copy of the window that answers Expose events in the dirty and retained
-// modes, and the repaint that refreshes it.
+// Every frame is painted off screen into the back buffer's pixmap, then copied to the
+// window. In the dirty and retained modes the same pixmap then answers Expose events.
 
 struct BackBuffer {
   Pixmap pixmap = 0;
@@ -15,11 +14,6 @@ struct BackBuffer {
   int height = 0;
   Window window = 0;
   bool valid = false;
-};
-
-// An area of the window cleared to its background before the widgets paint.
-struct ClearArea {
-  int x, y, width, height;
 };
 
 struct CopyRect {
@@ -34,11 +28,14 @@ extern bool presented;
 /* Presentation */
 // True when the exposure was repaired from the back buffer; false: repaint everything.
 bool present_expose(Display* display, Window window, int x, int y, int width, int height);
-// Clears the areas, paints, flushes, then refreshes the back buffer when the mode keeps one.
-void repaint_frame(Display* display, Window window, std::span<const ClearArea> clear_areas,
-                   const std::function<void()>& paint_widgets);
-// The copy half of repaint_frame.
-void refresh_back_buffer(Display* display, Window window);
+// Fills the pixmap with the window's background, lets paint_widgets draw into it, and
+// shows it in the window. Starting each frame from the bare background matters: shapes
+// blend their soft edges and shadows with what lies under them, so painting over the
+// previous frame would darken those shadows a little more on every repaint. The copy
+// then answers later exposures when the mode keeps one, the window is viewable and
+// exposures have begun.
+void repaint_frame(Display* display, Window window, unsigned long background_pixel,
+                   const std::function<void(Drawable target)>& paint_widgets);
 
 /* Expose geometry (pure) */
 // What the back buffer copies to answer an exposure of (x, y, width, height) on a buffer of

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/unit/render/render_x.h"
+#include "toolkit/render/boxes.h"
 #include "toolkit/render/frame.h"
 
 namespace {
@@ -43,6 +44,7 @@ TEST(ExposeCopyRect, DirtyClipsRetainedCopiesAll) {
 
 constexpr uint32_t red = 0xff0000;
 constexpr uint32_t blue = 0x0000ff;
+constexpr uint32_t white = 0xffffff;
 
 class FrameOnWindow : public testing::Test {
  protected:
@@ -69,7 +71,7 @@ class FrameOnWindow : public testing::Test {
     XFillRectangle(d_, w, gc_, x, y, unsigned(width), unsigned(height));
   }
   void repaint(Window w, uint32_t colour) {
-    repaint_frame(d_, w, {}, [&] { fill(w, colour); });
+    repaint_frame(d_, w, white, [&](Drawable target) { fill(target, colour); });
     XSync(d_, False);
   }
   uint32_t pixel(int x, int y) { return pixel_at(d_, window_, x, y); }
@@ -85,7 +87,7 @@ TEST_F(FrameOnWindow, FirstExposeRepaintsLaterOnesCopy) {
     SCOPED_TRACE(int(mode));
     render_mode() = mode;
     repaint(window_, red);
-    EXPECT_EQ(back_buffer.pixmap, 0u) << "no copy before the first exposure";
+    EXPECT_FALSE(back_buffer.valid) << "no copy before the first exposure";
     EXPECT_FALSE(present_expose(d_, window_, 0, 0, 960, 680));
     repaint(window_, red);
     ASSERT_TRUE(back_buffer.valid);
@@ -114,7 +116,7 @@ TEST_F(FrameOnWindow, ImmediateModeNeverKeepsACopy) {
     EXPECT_FALSE(present_expose(d_, window_, 0, 0, 960, 680));
     repaint(window_, red);
   }
-  EXPECT_EQ(back_buffer.pixmap, 0u);
+  EXPECT_FALSE(back_buffer.valid);
   EXPECT_TRUE(presented);
 }
 
@@ -154,19 +156,33 @@ TEST_F(FrameOnWindow, UnmappedWindowGetsNoCopy) {
   XUnmapWindow(d_, window_);
   XSync(d_, False);
   repaint(window_, red);
-  EXPECT_EQ(back_buffer.pixmap, 0u);
+  EXPECT_FALSE(back_buffer.valid);
 }
 
-TEST_F(FrameOnWindow, ClearsTheAreasBeforePainting) {
+TEST_F(FrameOnWindow, EveryFrameStartsFromTheBackground) {
   render_mode() = RenderMode::immediate;
   fill(window_, blue);
-  const std::vector<ClearArea> areas = {{10, 10, 20, 20}, {300, 300, 5, 5}};
-  repaint_frame(d_, window_, areas, [&] { fill(window_, red, 0, 0, 15, 15); });
+  repaint_frame(d_, window_, white, [&](Drawable target) { fill(target, red, 0, 0, 15, 15); });
   XSync(d_, False);
-  EXPECT_EQ(pixel(12, 12), red) << "painted after the clear";
-  EXPECT_EQ(pixel(25, 25), 0xffffffu) << "cleared to the background";
-  EXPECT_EQ(pixel(302, 302), 0xffffffu);
-  EXPECT_EQ(pixel(50, 50), blue) << "outside the areas";
+  EXPECT_EQ(pixel(12, 12), red);
+  EXPECT_EQ(pixel(50, 50), white) << "nothing of the earlier window content is left";
+}
+
+// A shadow is blended with what lies under it; painted over the previous frame it
+// would grow darker on every repaint.
+TEST_F(FrameOnWindow, RepaintsDoNotDarkenShadows) {
+  RoundingOn rounding;
+  auto paint_panel = [&](Drawable target) {
+    draw_smooth_rect(d_, target, gc_, 100, 100, 400, 200, 18, {200, 200, 200}, {180, 180, 180},
+                     {60, 60, 60}, 1.0, nullptr);
+  };
+  repaint_frame(d_, window_, white, paint_panel);
+  XSync(d_, False);
+  const uint32_t once = pixel(250, 210);
+  ASSERT_NE(once, white) << "the sample point must lie in the shadow";
+  for (int i = 0; i < 5; ++i) repaint_frame(d_, window_, white, paint_panel);
+  XSync(d_, False);
+  EXPECT_EQ(pixel(250, 210), once);
 }
 
 }  // namespace
