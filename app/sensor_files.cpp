@@ -61,16 +61,20 @@ std::optional<long> parse_leading_long(std::string_view text) {
   return parse_long_at_start(text).value;
 }
 
-std::optional<double> read_sensor_celsius(const std::string& path) {
+std::optional<long> read_sysfs_integer(const std::string& path) {
   char buffer[64];
   const ssize_t n = read_once(path, buffer, sizeof buffer);
   if (n <= 0) return std::nullopt;
   const ParsedLong parsed = parse_long_at_start(std::string_view(buffer, size_t(n)));
   // Digits running up to the end of a full buffer may go on beyond it.
-  if (!parsed.value || (size_t(n) == sizeof buffer && parsed.end == sizeof buffer)) {
-    return std::nullopt;
-  }
-  return double(*parsed.value) / 1000.0;
+  if (size_t(n) == sizeof buffer && parsed.end == sizeof buffer) return std::nullopt;
+  return parsed.value;
+}
+
+std::optional<double> read_sensor_celsius(const std::string& path) {
+  std::optional<long> millidegrees = read_sysfs_integer(path);
+  if (!millidegrees) return std::nullopt;
+  return double(*millidegrees) / 1000.0;
 }
 
 std::string read_name_file(const std::string& path) {

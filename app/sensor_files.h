@@ -10,6 +10,9 @@
 std::optional<long> parse_leading_long(std::string_view text);
 
 /* Reading sysfs files */
+// The integer a sysfs value file holds (opened without blocking; a file that cannot be
+// read, holds no integer, or one too large for a long gives nullopt).
+std::optional<long> read_sysfs_integer(const std::string& path);
 // A sensor file's reading in degrees C (the file holds millidegrees); nullopt when the
 // file cannot be opened or read, or holds no integer.
 std::optional<double> read_sensor_celsius(const std::string& path);

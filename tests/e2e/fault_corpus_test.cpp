@@ -76,7 +76,7 @@ void lock_files(e2e::SensorTree& tree) {
 
 struct TreeCase {
   const char* name;
-  std::string tree;  // a directory holding class/; empty: an empty tree
+  std::string tree;                             // a directory holding class/; empty: an empty tree
   void (*prepare)(e2e::SensorTree&) = nullptr;  // then it runs on a scratch copy
   std::string console;                          // standard output of the start-up run
   std::vector<std::string> logged;              // max_temp_millic, battery_percent of every row
@@ -87,7 +87,10 @@ void PrintTo(const TreeCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<TreeCase> tree_cases() {
   return {
-      {"empty_and_newline_files", fault_tree("empty_and_newline"), nullptr, no_sensor_report,
+      {"empty_and_newline_files",
+       fault_tree("empty_and_newline"),
+       nullptr,
+       no_sensor_report,
        {"", ""}},
       {"garbage",
        fault_tree("garbage"),
@@ -147,8 +150,11 @@ std::vector<TreeCase> tree_cases() {
            "open                   48.0C   48.0C   48.0C  ▅▅▅▅▅",
        }),
        {"46000", "77"}},
-      {"two_hundred_sensors", "", e2e::add_many_sensors,
-       five_reading_report(many_sensors_rows()), {"31900", ""}},
+      {"two_hundred_sensors",
+       "",
+       e2e::add_many_sensors,
+       five_reading_report(many_sensors_rows()),
+       {"31900", ""}},
       {"captured_node_exporter",
        e2e::shared_sysfs_fixture("node_exporter"),
        nullptr,

@@ -16,6 +16,7 @@
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/log_checks.h"
 #include "tests/e2e/harness/monitor_controls.h"
+#include "tests/e2e/harness/sanitizer_runs.h"
 #include "tests/e2e/harness/sensor_tree.h"
 #include "tests/support/xvfb_server.h"
 
@@ -38,8 +39,8 @@ e2e::LaunchOptions with_private_mounts(const std::string& script,
   options.program = unshare_program;
   options.args = {"--mount"};
   if (geteuid() != 0) options.args.push_back("--map-root-user");
-  for (const std::string& arg : {std::string("--"), std::string("/bin/sh"), std::string("-c"),
-                                 script, std::string("sh")}) {
+  for (const std::string& arg :
+       {std::string("--"), std::string("/bin/sh"), std::string("-c"), script, std::string("sh")}) {
     options.args.push_back(arg);
   }
   options.args.insert(options.args.end(), script_args.begin(), script_args.end());
@@ -48,9 +49,9 @@ e2e::LaunchOptions with_private_mounts(const std::string& script,
   return options;
 }
 
-#define SKIP_UNLESS_PRIVATE_MOUNTS()                                                     \
-  do {                                                                                   \
-    E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();                                                \
+#define SKIP_UNLESS_PRIVATE_MOUNTS()                                                          \
+  do {                                                                                        \
+    E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();                                                     \
     if (access(unshare_program, X_OK) != 0) GTEST_SKIP() << unshare_program << " is missing"; \
   } while (0)
 
@@ -68,13 +69,6 @@ long resident_kb(int pid) {
   return line.empty() ? 0 : std::stol(line.substr(line.find_first_of("0123456789")));
 }
 
-std::size_t occurrences(const std::string& text, const std::string& needle) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-    ++count;
-  return count;
-}
-
 // ---- The X server goes away ----
 
 // While it lives, a connection of this process that finds its server gone is marked dead
@@ -83,7 +77,9 @@ class SurvivingLostServers {
  public:
   SurvivingLostServers() : previous_(XSetIOErrorHandler([](Display*) { return 0; })) {}
   ~SurvivingLostServers() { XSetIOErrorHandler(previous_); }
-  void add(Display* display) { XSetIOErrorExitHandler(display, [](Display*, void*) {}, nullptr); }
+  void add(Display* display) {
+    XSetIOErrorExitHandler(display, [](Display*, void*) {}, nullptr);
+  }
 
  private:
   XIOErrorHandler previous_;
@@ -95,7 +91,8 @@ TEST(XServerKilled, EndsALoggingRunThroughLibX11WithTheShutdownRow) {
   SurvivingLostServers survive;
   e2e::ScratchDir logs;
   const std::string log = logs.file("run.csv");
-  auto app = e2e::launch({.args = {"--logging", log, "--interval", "0.05"}, .server = server.get()});
+  auto app =
+      e2e::launch({.args = {"--logging", log, "--interval", "0.05"}, .server = server.get()});
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(e2e::wait_for_log_rows(log, "sample", 3));
 
@@ -148,7 +145,8 @@ e2e::LaunchOptions on_read_only_file_system(const std::string& scratch, const st
 }
 
 std::string replaced(std::string text, const std::string& marker, const std::string& by) {
-  if (std::size_t at = text.find(marker); at != std::string::npos) text.replace(at, marker.size(), by);
+  if (std::size_t at = text.find(marker); at != std::string::npos)
+    text.replace(at, marker.size(), by);
   return text;
 }
 
@@ -161,9 +159,12 @@ std::string replaced(std::string text, const std::string& marker, const std::str
   std::string start = pattern.substr(0, zeros), end = pattern.substr(zeros + 7);
   bool framed = error.size() >= start.size() + end.size() && error.rfind(start, 0) == 0 &&
                 error.compare(error.size() - end.size(), end.size(), end) == 0;
-  std::string between = framed ? error.substr(start.size(), error.size() - start.size() - end.size()) : "";
-  bool escaped_zeros = between.size() % 2 == 0 && between.find_first_not_of("\\0") == std::string::npos;
-  for (std::size_t i = 0; escaped_zeros && i < between.size(); i += 2) escaped_zeros = between.compare(i, 2, "\\0") == 0;
+  std::string between =
+      framed ? error.substr(start.size(), error.size() - start.size() - end.size()) : "";
+  bool escaped_zeros =
+      between.size() % 2 == 0 && between.find_first_not_of("\\0") == std::string::npos;
+  for (std::size_t i = 0; escaped_zeros && i < between.size(); i += 2)
+    escaped_zeros = between.compare(i, 2, "\\0") == 0;
   if (framed && escaped_zeros) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "standard error is '" << error << "'";
 }
@@ -223,8 +224,7 @@ TEST(FullDisk, LosesOnlyTheRowsThatDoNotFitAndSaysSoOnce) {
   const std::string log = disk + "/run.csv";
   const std::string copy = scratch.file("copy.csv");
   std::filesystem::create_directory(disk);
-  auto app = e2e::launch(with_private_mounts(full_disk_script,
-                                             {disk, scratch.file("free"), copy},
+  auto app = e2e::launch(with_private_mounts(full_disk_script, {disk, scratch.file("free"), copy},
                                              {"--logging", log, "--interval", "0.01"}));
   ASSERT_TRUE(app->has_window());
   const std::string message =
@@ -241,7 +241,8 @@ TEST(FullDisk, LosesOnlyTheRowsThatDoNotFitAndSaysSoOnce) {
   EXPECT_EQ(app->process.stderr_text(), message);
 
   auto deadline = Clock::now() + 10s;
-  while (!std::filesystem::exists(copy) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  while (!std::filesystem::exists(copy) && Clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
   std::string bytes = e2e::read_file(copy);
   ASSERT_FALSE(bytes.empty()) << "the log was not copied out of the program's file system";
   EXPECT_EQ(bytes.back(), '\n') << "a row was cut short";
@@ -266,45 +267,62 @@ TEST(Soak, AMinuteOfInstantRunsAndFastLoggingKeepsMemoryFlat) {
   e2e::add_many_sensors(tree);
   e2e::ScratchDir logs;
   const std::string log = logs.file("run.csv");
-  auto app = e2e::launch({.args = {"--logging", log, "--interval", "0.01"},
-                          .sysfs_fixture = tree.root()});
+  auto app =
+      e2e::launch({.args = {"--logging", log, "--interval", "0.01"}, .sysfs_fixture = tree.root()});
   ASSERT_TRUE(app->has_window());
   e2e::set_entry_text(app->window, controls::count_entry, "64");
   e2e::set_entry_text(app->window, controls::interval_entry, "0");
 
+  const std::string summary = "32 zone(s) sampled 64 time(s)\n";
+  std::size_t reported = 0, scanned = 0;
+  auto count_reports = [&] {
+    std::string text = app->process.stdout_text();
+    for (std::size_t at = text.find(summary, scanned); at != std::string::npos;
+         at = text.find(summary, scanned)) {
+      ++reported;
+      scanned = at + summary.size();
+    }
+  };
   const int pid = app->process.pid();
   std::vector<long> resident;
-  int presses = 0;
+  std::size_t presses = 0;
   auto start = Clock::now();
   auto next_measure = start;
   while (Clock::now() - start < 60s && app->process.running()) {
     for (e2e::Point spot : graph_spots) app->window.move_to(spot.x, spot.y);
     app->window.click(controls::sample_now.x, controls::sample_now.y);
-    ++presses;
+    // Never far ahead of the program (a slow build, a busy machine), and never lost.
+    if (++presses % 10 == 0) {
+      auto patience = Clock::now() + 10s;
+      for (count_reports(); presses - reported > 10 && Clock::now() < patience; count_reports()) {
+        std::this_thread::sleep_for(20ms);
+      }
+    }
     if (Clock::now() >= next_measure) {
       resident.push_back(resident_kb(pid));
       next_measure += 1s;
     }
-    std::this_thread::sleep_for(40ms);
+    std::this_thread::sleep_for(20ms);
   }
-  const std::string summary = "32 zone(s) sampled 64 time(s)\n";
   auto deadline = Clock::now() + 30s;
-  while (occurrences(app->process.stdout_text(), summary) < std::size_t(presses) &&
-         Clock::now() < deadline) {
+  for (count_reports(); reported < presses && Clock::now() < deadline; count_reports()) {
     std::this_thread::sleep_for(100ms);
   }
-  EXPECT_EQ(occurrences(app->process.stdout_text(), summary), std::size_t(presses));
+  EXPECT_EQ(reported, presses);
   app->window.send_delete_request();
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
   EXPECT_EQ(app->process.stderr_text(), "");
 
-  ASSERT_GE(resident.size(), 30u);
-  std::size_t third = resident.size() / 3;
-  long first_max = *std::max_element(resident.begin(), resident.begin() + third);
-  long last_max = *std::max_element(resident.end() - third, resident.end());
-  std::string all;
-  for (long kb : resident) all += std::to_string(kb) + " ";
-  EXPECT_LE(last_max, first_max + 2048) << "VmRSS in kB, once a second: " << all;
+  // A sanitizer's own bookkeeping (quarantine, shadow memory) grows by design.
+  if (e2e::sanitizer_environment().empty()) {
+    ASSERT_GE(resident.size(), 30u);
+    std::size_t third = resident.size() / 3;
+    long first_max = *std::max_element(resident.begin(), resident.begin() + third);
+    long last_max = *std::max_element(resident.end() - third, resident.end());
+    std::string all;
+    for (long kb : resident) all += std::to_string(kb) + " ";
+    EXPECT_LE(last_max, first_max + 2048) << "VmRSS in kB, once a second: " << all;
+  }
 
   std::vector<std::string> lines = e2e::log_lines(log);
   EXPECT_TRUE(e2e::is_well_formed_log(lines));
@@ -312,7 +330,8 @@ TEST(Soak, AMinuteOfInstantRunsAndFastLoggingKeepsMemoryFlat) {
   // The worker never fell silent: every second of the run has its rows.
   std::set<std::time_t> seconds;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (auto when = e2e::parse_log_timestamp(e2e::parse_log_row(lines[i]).timestamp)) seconds.insert(*when);
+    if (auto when = e2e::parse_log_timestamp(e2e::parse_log_row(lines[i]).timestamp))
+      seconds.insert(*when);
   }
   ASSERT_FALSE(seconds.empty());
   EXPECT_EQ(seconds.size(), std::size_t(*seconds.rbegin() - *seconds.begin() + 1));

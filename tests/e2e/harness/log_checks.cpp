@@ -27,8 +27,10 @@ const char log_header[] = "timestamp,app,event,max_temp_millic,battery_percent";
     if (row.app != "heatstrip") return bad_line(i, lines[i], "names another app");
     if (row.values.size() != 2) return bad_line(i, lines[i], "does not have 5 columns");
     bool last = i + 1 == lines.size();
-    if (row.event == "shutdown" && !last) return bad_line(i, lines[i], "is a shutdown row before the end");
-    if (row.event != "sample" && row.event != "shutdown") return bad_line(i, lines[i], "has an unknown event");
+    if (row.event == "shutdown" && !last)
+      return bad_line(i, lines[i], "is a shutdown row before the end");
+    if (row.event != "sample" && row.event != "shutdown")
+      return bad_line(i, lines[i], "has an unknown event");
   }
   return ::testing::AssertionSuccess();
 }
