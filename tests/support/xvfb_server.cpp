@@ -123,7 +123,13 @@ void XvfbServer::kill_now() {
 XvfbServer::~XvfbServer() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    // A server that does not go within two seconds is killed: a test process must end.
+    bool reaped = false;
+    for (int tries = 0; tries < 200 && !reaped; ++tries) {
+      reaped = waitpid(pid_, nullptr, WNOHANG) != 0;
+      if (!reaped) usleep(10000);
+    }
+    if (!reaped) kill_now();
   }
   if (!empty_font_dir_.empty()) {
     std::error_code ignored;
