@@ -108,6 +108,7 @@ TEST(XServerKilled, EndsALoggingRunThroughLibX11WithTheShutdownRow) {
   std::vector<std::string> lines = e2e::log_lines(log);
   EXPECT_TRUE(e2e::is_well_formed_log(lines));
   EXPECT_TRUE(e2e::ends_with_one_shutdown_row(lines));
+  app->window.abandon_connection();
 }
 
 // ---- Log files that cannot be written ----
@@ -118,7 +119,8 @@ struct RefusedLog {
   e2e::LaunchOptions (*launch)(const std::string& scratch, const std::string& log);
   const char* log;  // below the scratch directory, or absolute
   // All of standard error, with {log} for the path and, where the header check quotes
-  // what it read, {zeros} for the zero bytes of /dev/full: none or each shown as "\0".
+  // what it read, {zeros} for the zero bytes of /dev/full: none, or the first ones each
+  // shown as "\0" and followed by "..." where the quote was cut.
   const char* error;
   bool needs_private_mounts = false;
 };
@@ -161,6 +163,8 @@ std::string replaced(std::string text, const std::string& marker, const std::str
                 error.compare(error.size() - end.size(), end.size(), end) == 0;
   std::string between =
       framed ? error.substr(start.size(), error.size() - start.size() - end.size()) : "";
+  if (between.size() >= 3 && between.compare(between.size() - 3, 3, "...") == 0)
+    between.resize(between.size() - 3);
   bool escaped_zeros =
       between.size() % 2 == 0 && between.find_first_not_of("\\0") == std::string::npos;
   for (std::size_t i = 0; escaped_zeros && i < between.size(); i += 2)

@@ -76,10 +76,16 @@ FirstLine read_first_line(const std::string& path) {
   return line;
 }
 
-// The line as the error message shows it: a zero byte would end the printed text.
+// The line as the error message shows it: a zero byte would end the printed text, and
+// a foreign file's first line may be thousands of bytes long (/dev/full gives 4095 zero
+// bytes), so only its start is quoted.
 std::string shown(const std::string& line) {
+  constexpr std::size_t quoted_bytes = 80;
   std::string text;
-  for (char c : line) text += c == '\0' ? std::string("\\0") : std::string(1, c);
+  for (std::size_t i = 0; i < line.size() && i < quoted_bytes; ++i) {
+    text += line[i] == '\0' ? std::string("\\0") : std::string(1, line[i]);
+  }
+  if (line.size() > quoted_bytes) text += "...";
   return text;
 }
 

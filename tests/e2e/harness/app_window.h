@@ -62,6 +62,9 @@ class AppWindow {
   bool found() const { return window_ != 0; }
   Display* display() const { return display_; }
   Window id() const { return window_; }
+  // For a connection whose server is gone: it is left open, since closing it would
+  // talk to the dead server (libX11 then unlocks a mutex it never locked).
+  void abandon_connection() { display_ = nullptr; }
 
   // ---- Reading the window ----
   std::string title() const;

@@ -103,6 +103,18 @@ TEST_F(EventLogFile, RefusesAFileWithAnotherHeaderAndLeavesItAlone) {
   EXPECT_EQ(read_whole_file(path), content);
 }
 
+TEST_F(EventLogFile, QuotesOnlyTheStartOfALongForeignLine) {
+  std::string path = dir.file("zeros.csv");
+  write_whole_file(path, std::string(4095, '\0'));
+  EventLog log;
+  EXPECT_FALSE(open(log, path));
+  std::string quoted;
+  for (int i = 0; i < 80; ++i) quoted += "\\0";
+  EXPECT_EQ(error, "logging file " + path + " exists with different header '" + quoted +
+                       "...', expected 'timestamp,app,event,max_temp_millic,battery_percent'; "
+                       "refusing to append/truncate");
+}
+
 TEST_F(EventLogFile, RefusesAFirstLineThatOnlyBeginsWithTheHeader) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"zero byte after the header", heatstrip_header + std::string(1, '\0') + "x\n"},
