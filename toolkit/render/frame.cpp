@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "toolkit/render/boxes.h"
+
 BackBuffer back_buffer;
 bool presented = false;
 
@@ -59,6 +61,7 @@ void fit_frame_pixmap(Display* display, Window window, const XWindowAttributes& 
   buffer.width = attributes.width;
   buffer.height = attributes.height;
   buffer.valid = false;
+  remember_drawable_size(buffer.pixmap, buffer.width, buffer.height);
 }
 
 }  // namespace

@@ -14,6 +14,28 @@
 
 namespace {
 
+struct KnownDrawable {
+  Drawable drawable = 0;
+  int width = 0;
+  int height = 0;
+};
+KnownDrawable known_drawable;
+
+bool drawable_size(Display* display, Drawable d, int& width, int& height) {
+  if (d != 0 && d == known_drawable.drawable) {
+    width = known_drawable.width;
+    height = known_drawable.height;
+    return true;
+  }
+  Window root;
+  int gx, gy;
+  unsigned int dw, dh, border_width, depth;
+  if (!XGetGeometry(display, d, &root, &gx, &gy, &dw, &dh, &border_width, &depth)) return false;
+  width = int(dw);
+  height = int(dh);
+  return true;
+}
+
 bool visual_supports_blending(Display* display) {
   const int screen = DefaultScreen(display);
   return DefaultVisual(display, screen)->c_class == TrueColor &&
@@ -50,6 +72,10 @@ bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixe
 
 }  // namespace
 
+void remember_drawable_size(Drawable d, int width, int height) {
+  known_drawable = {d, width, height};
+}
+
 bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1,
                       int radius, Rgb top, Rgb bottom, Rgb border, double opacity,
                       const Rgb* backdrop) {
@@ -73,15 +99,13 @@ bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x
   const SmoothRectBuffer& shape = cached_render(key);
   const int m = shape.margin;
 
-  Window root;
-  int gx, gy;
-  unsigned int dw, dh, border_width, depth;
-  if (!XGetGeometry(display, d, &root, &gx, &gy, &dw, &dh, &border_width, &depth)) return false;
+  int dw, dh;
+  if (!drawable_size(display, d, dw, dh)) return false;
 
   const int X0 = std::max(x0 - m, 0);
   const int Y0 = std::max(y0 - m, 0);
-  const int X1 = std::min(int(dw), x0 - m + shape.width);
-  const int Y1 = std::min(int(dh), y0 - m + shape.height);
+  const int X1 = std::min(dw, x0 - m + shape.width);
+  const int Y1 = std::min(dh, y0 - m + shape.height);
   if (X1 <= X0 || Y1 <= Y0) return true;
   const int cw = X1 - X0;
   const int ch = Y1 - Y0;
