@@ -48,6 +48,24 @@ const SmoothRectBuffer& cached_render(const SmoothRectKey& key) {
   return cache.insert(key, render_smooth_rect(key, true));
 }
 
+// Reads the drawable's pixels of `area` into the clipped area's buffer `base`, whose
+// top-left corner is (X0, Y0) and whose rows are `stride` wide; (left, top) is where the
+// shape's buffer starts. False when the server returns no image, as for a window partly
+// off the screen.
+bool read_back(Display* display, Drawable d, const SmoothRectBuffer& shape, int left, int top,
+               const PixelRect& area, uint32_t* base, int X0, int Y0, int stride) {
+  const int width = area.x1 - area.x0;
+  const int height = area.y1 - area.y0;
+  XImage* image = XGetImage(display, d, area.x0, area.y0, unsigned(width), unsigned(height),
+                            AllPlanes, ZPixmap);
+  if (!image) return false;
+  uint32_t* out = base + std::size_t(area.y0 - Y0) * stride + (area.x0 - X0);
+  read_window_pixels(image, shape, area.x0 - left, area.y0 - top, width, height, out,
+                     std::size_t(stride));
+  XDestroyImage(image);
+  return true;
+}
+
 // Puts 32-bit pixels at (x, y) through an image that borrows them, marked LSB first.
 bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixels, int x, int y,
                 int width, int height) {
@@ -110,17 +128,19 @@ bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x
   const int cw = X1 - X0;
   const int ch = Y1 - Y0;
 
-  XImage* window_image = XGetImage(display, d, X0, Y0, cw, ch, AllPlanes, ZPixmap);
-  if (!window_image) {
-    SmoothRectBuffer opaque = render_smooth_rect(key, false);
-    return put_pixels(display, d, gc, opaque.pixels, x0 - m, y0 - m, opaque.width, opaque.height);
-  }
-  const int shape_x = X0 - (x0 - m);
-  const int shape_y = Y0 - (y0 - m);
+  const int left = x0 - m;
+  const int top_y = y0 - m;
   // Reused between calls: drawing happens on one thread only.
   static std::vector<uint32_t> pixels;
-  read_window_pixels(window_image, shape, shape_x, shape_y, cw, ch, pixels);
-  XDestroyImage(window_image);
-  composite_region(shape, shape_x, shape_y, pixels, cw, ch);
+  pixels.resize(std::size_t(cw) * ch);
+  PixelRect opaque = opaque_interior(key, m);
+  opaque = {opaque.x0 + left, opaque.y0 + top_y, opaque.x1 + left, opaque.y1 + top_y};
+  for (const PixelRect& area : read_back_areas({X0, Y0, X1, Y1}, opaque)) {
+    if (!read_back(display, d, shape, left, top_y, area, pixels.data(), X0, Y0, cw)) {
+      SmoothRectBuffer flat = render_smooth_rect(key, false);
+      return put_pixels(display, d, gc, flat.pixels, left, top_y, flat.width, flat.height);
+    }
+  }
+  composite_region(shape, X0 - left, Y0 - top_y, pixels, cw, ch);
   return put_pixels(display, d, gc, pixels, X0, Y0, cw, ch);
 }

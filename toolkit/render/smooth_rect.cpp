@@ -117,6 +117,26 @@ void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y,
   }
 }
 
+PixelRect opaque_interior(const SmoothRectKey& key, int margin) {
+  const int inset = std::max(key.r, key.b) + 1;
+  return {margin + inset, margin + key.b + 1, margin + key.w - inset - 1,
+          margin + key.h - key.b - 1};
+}
+
+std::vector<PixelRect> read_back_areas(const PixelRect& clip, const PixelRect& opaque) {
+  const PixelRect inner{std::max(clip.x0, opaque.x0), std::max(clip.y0, opaque.y0),
+                        std::min(clip.x1, opaque.x1), std::min(clip.y1, opaque.y1)};
+  if (inner.empty() || 2 * inner.area() < clip.area()) return {clip};
+  std::vector<PixelRect> bands = {
+      {clip.x0, clip.y0, clip.x1, inner.y0},   // above
+      {clip.x0, inner.y1, clip.x1, clip.y1},   // below
+      {clip.x0, inner.y0, inner.x0, inner.y1}, // left
+      {inner.x1, inner.y0, clip.x1, inner.y1}, // right
+  };
+  std::erase_if(bands, [](const PixelRect& band) { return band.empty(); });
+  return bands;
+}
+
 const SmoothRectBuffer* SmoothRectCache::find(const SmoothRectKey& key) const {
   auto hit = buffers_.find(key);
   return hit == buffers_.end() ? nullptr : &hit->second;

@@ -48,6 +48,22 @@ double rounded_rect_distance(double px, double py, double w, double h, double r)
 // alpha: the cached ARGB variant; otherwise opaque over the key's backdrop.
 SmoothRectBuffer render_smooth_rect(const SmoothRectKey& key, bool alpha);
 
+/* Read-back areas */
+// A half-open rectangle [x0, x1) x [y0, y1).
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  long area() const { return empty() ? 0 : long(x1 - x0) * (y1 - y0); }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+// The part of the key's buffer that the shape covers opaquely (the rows between the
+// border rings, inside the corners), in buffer coordinates.
+PixelRect opaque_interior(const SmoothRectKey& key, int margin);
+// What to read back of the drawable under a shape clipped to `clip`, whose opaque part
+// there is `opaque`: the bands around the opaque part when it is most of the area (a
+// large panel), otherwise the whole area in one request (a band costs a round trip).
+std::vector<PixelRect> read_back_areas(const PixelRect& clip, const PixelRect& opaque);
+
 /* Compositing */
 // One buffer pixel p over one window pixel q; the result is 0x00RRGGBB.
 uint32_t composite_pixel(uint32_t p, uint32_t q);

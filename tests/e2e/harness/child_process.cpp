@@ -45,7 +45,7 @@ struct Pipe {
 };
 
 // The forked child; never returns.
-[[noreturn]] void run_child(pid_t parent, const ProcessSpec& spec, const FixtureMountPlan* mount,
+[[noreturn]] void run_child(pid_t parent, const ProcessSpec& request, const FixtureMountPlan* mount,
                             char* const* argv, char* const* envp, const Pipe& out,
                             const Pipe& err, const Pipe& report) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -56,13 +56,13 @@ struct Pipe {
     _exit(127);
   }
   if (mount && !enter_fixture_mount(*mount, report.write)) _exit(127);
-  if (spec.max_file_size > 0 && !limit_file_size(spec.max_file_size, report.write)) _exit(127);
-  if (spec.without_privileges && !drop_privileges(report.write)) _exit(127);
-  if (!spec.working_dir.empty() && chdir(spec.working_dir.c_str()) != 0) {
+  if (request.max_file_size > 0 && !limit_file_size(request.max_file_size, report.write)) _exit(127);
+  if (request.without_privileges && !drop_privileges(report.write)) _exit(127);
+  if (!request.working_dir.empty() && chdir(request.working_dir.c_str()) != 0) {
     report_child_failure(report.write, "chdir", errno);
     _exit(127);
   }
-  execve(spec.program.c_str(), argv, envp);
+  execve(request.program.c_str(), argv, envp);
   report_child_failure(report.write, "execve", errno);
   _exit(127);
 }
@@ -74,33 +74,33 @@ ChildProcess::~ChildProcess() {
   output_.stop();
 }
 
-bool ChildProcess::start(const ProcessSpec& spec) {
-  program_ = spec.program;
-  std::vector<std::string> arg_strings{spec.program};
-  arg_strings.insert(arg_strings.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env_strings = spec.environment;
+bool ChildProcess::start(const ProcessSpec& request) {
+  program_ = request.program;
+  std::vector<std::string> arg_strings{request.program};
+  arg_strings.insert(arg_strings.end(), request.args.begin(), request.args.end());
+  std::vector<std::string> env_strings = request.environment;
   std::vector<char*> argv = pointers_to(arg_strings);
   std::vector<char*> envp = pointers_to(env_strings);
   std::optional<FixtureMountPlan> mount;
-  if (!spec.sysfs_fixture.empty()) mount = plan_fixture_mount(spec.sysfs_fixture);
+  if (!request.sysfs_fixture.empty()) mount = plan_fixture_mount(request.sysfs_fixture);
 
   Pipe out, err, report;
   if (!out.open() || !err.open() || !report.open()) {
     out.close_both(), err.close_both(), report.close_both();
-    ADD_FAILURE() << "cannot start " << spec.program << ": pipe failed";
+    ADD_FAILURE() << "cannot start " << request.program << ": pipe failed";
     return false;
   }
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
-    run_child(parent, spec, mount ? &*mount : nullptr, argv.data(), envp.data(), out, err, report);
+    run_child(parent, request, mount ? &*mount : nullptr, argv.data(), envp.data(), out, err, report);
   }
   close(out.write);
   close(err.write);
   close(report.write);
   if (pid < 0) {
     close(out.read), close(err.read), close(report.read);
-    ADD_FAILURE() << "cannot start " << spec.program << ": fork failed";
+    ADD_FAILURE() << "cannot start " << request.program << ": fork failed";
     return false;
   }
   pid_ = pid;
@@ -109,7 +109,7 @@ bool ChildProcess::start(const ProcessSpec& spec) {
   close(report.read);
   if (!failure.empty()) {
     kill_now();
-    ADD_FAILURE() << "cannot start " << spec.program << ": " << failure;
+    ADD_FAILURE() << "cannot start " << request.program << ": " << failure;
     return false;
   }
   return true;

@@ -31,7 +31,7 @@ class ChildProcess {
 
   // ---- Starting ----
   // Fails the test (ADD_FAILURE, with the reason) and returns false when it cannot start.
-  bool start(const ProcessSpec& spec);
+  bool start(const ProcessSpec& request);
   int pid() const { return pid_; }
 
   // ---- Process state ----

@@ -71,10 +71,10 @@ std::unique_ptr<RunningApp> launch(const LaunchOptions& options) {
     ADD_FAILURE() << "cannot connect to the X server " << server.display_name();
     return app;
   }
-  ProcessSpec spec{options.program, options.args,
+  ProcessSpec request{options.program, options.args,
                    environment_for(options, server.display_name()), options.working_dir,
                    options.sysfs_fixture, options.max_file_size, options.without_privileges};
-  if (!app->process.start(spec) || !options.wait_for_window) return app;
+  if (!app->process.start(request) || !options.wait_for_window) return app;
 
   ChildProcess& process = app->process;
   if (app->window.wait_for_map(options.window_title, options.window_timeout,

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "tests/unit/render/render_x.h"
+#include "toolkit/render/boxes.h"
 #include "toolkit/render/read_back.h"
+#include "toolkit/render/rounded_look.h"
+#include "toolkit/render/smooth_rect.h"
 
 namespace {
 
@@ -45,6 +48,53 @@ TEST(ReadWindowPixels, HonoursByteOrderAndRowStride) {
     EXPECT_EQ(pixels, expected) << c.what;
     XDestroyImage(image);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A large shape is read back in bands around its opaque middle; the result must be the
+// shape blended over every pixel that lay under it, as if the whole area had been read.
+TEST(SmoothShapeReadBack, BandsGiveTheSameBlendAsAWholeRead) {
+  Display* d = shared_test_display();
+  ASSERT_NE(d, nullptr);
+  RoundingOn rounding;
+  const int width = 960, height = 300;
+  Pixmap target = XCreatePixmap(d, DefaultRootWindow(d), width, height,
+                                unsigned(DefaultDepth(d, DefaultScreen(d))));
+  GC gc = XCreateGC(d, target, 0, nullptr);
+  for (int x = 0; x < width; x += 7) {  // stripes, so every read-back pixel matters
+    XSetForeground(d, gc, 0x203040u + unsigned(x) * 0x010203u);
+    XFillRectangle(d, target, gc, x, 0, 7, height);
+  }
+  XImage* before = XGetImage(d, target, 0, 0, width, height, AllPlanes, ZPixmap);
+  ASSERT_NE(before, nullptr);
+
+  ASSERT_TRUE(draw_smooth_rect(d, target, gc, 20, 40, 940, 215, 18, {60, 70, 80}, {40, 50, 60},
+                               {200, 200, 200}, 1.0, nullptr));
+  XImage* after = XGetImage(d, target, 0, 0, width, height, AllPlanes, ZPixmap);
+  ASSERT_NE(after, nullptr);
+
+  const SmoothRectBuffer* shape = smooth_rect_cache().find(
+      {920, 175, 18, rounded_look().border_width, rounded_look().shadow_offset,
+       rounded_look().shadow_blur, rounded_look().shadow_opacity, {60, 70, 80}, {40, 50, 60},
+       {200, 200, 200}, rounded_look().backdrop});
+  ASSERT_NE(shape, nullptr);
+  const int left = 20 - shape->margin, top = 40 - shape->margin;
+  int mismatches = 0;
+  for (int y = 0; y < shape->height; ++y) {
+    for (int x = 0; x < shape->width; ++x) {
+      const uint32_t under = uint32_t(XGetPixel(before, left + x, top + y)) & 0xffffff;
+      const uint32_t want = composite_pixel(shape->pixels[std::size_t(y) * shape->width + x], under);
+      mismatches += (uint32_t(XGetPixel(after, left + x, top + y)) & 0xffffff) != want;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  XDestroyImage(before);
+  XDestroyImage(after);
+  XFreeGC(d, gc);
+  XFreePixmap(d, target);
 }
 
 }  // namespace
