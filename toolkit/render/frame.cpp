@@ -77,6 +77,9 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
   fit_frame_pixmap(display, window, attributes);
   BackBuffer& buffer = back_buffer;
   GC gc = DefaultGCOfScreen(attributes.screen);
+  // The copies below are from a pixmap that is always whole: no GraphicsExpose or
+  // NoExpose event is wanted back for each frame.
+  XSetGraphicsExposures(display, gc, False);
   XSetForeground(display, gc, background_pixel);
   XFillRectangle(display, buffer.pixmap, gc, 0, 0, unsigned(buffer.width), unsigned(buffer.height));
   if (paint_widgets) paint_widgets(buffer.pixmap);
