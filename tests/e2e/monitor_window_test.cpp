@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/e2e.h"
+#include "tests/support/synthetic_reports.h"
 
 namespace {
 
@@ -29,14 +30,9 @@ constexpr e2e::Point count_entry{155, 512};
 constexpr e2e::Point interval_entry{320, 512};
 
 // ---- Texts the program prints ----
-const std::string table_header = "zone                     cur     min     max  history\n";
-const std::string synthetic_rows_5 =
-    "x86_pkg_temp           41.0C   35.0C   41.0C  ▁▇▅▂█\n"
-    "acpitz                 44.0C   41.0C   46.0C  ▇▄▁█▅\n"
-    "iwlwifi_1              47.0C   47.0C   53.0C  ▂█▆▃▁\n"
-    "nvme                   57.0C   54.0C   59.0C  ▇▄▁█▅\n";
-const std::string example_table_5 = table_header + synthetic_rows_5 + "4 zone(s) sampled 5 time(s)\n";
-const std::string selftest_table = example_table_5 + "selftest: ok (4 mock zones x 5 samples)\n";
+const std::string& table_header = synthetic_reports::table_header;
+const std::string& example_table_5 = synthetic_reports::example_table_5;
+const std::string& selftest_table = synthetic_reports::selftest_report;
 const std::string no_sensor_line =
     "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon";
 const std::string no_sensor_report =

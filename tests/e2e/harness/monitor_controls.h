@@ -22,6 +22,6 @@ constexpr Point selftest{660, 562};
 void set_entry_text(AppWindow& window, Point entry, const std::string& text);
 
 // ---- What the self-test prints, every time ----
-extern const std::string selftest_report;
+extern const std::string& selftest_report;
 
 }  // namespace e2e

@@ -1,24 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "app/monitor_actions.h"
 #include "app/sampling.h"
 #include "app/status_line.h"
 #include "tests/unit/app/recording_view.h"
+#include "tests/support/synthetic_reports.h"
 #include "tests/unit/app/sysfs_tree.h"
 
 namespace {
 
-const char selftest_report[] =
-    "zone                     cur     min     max  history\n"
-    "x86_pkg_temp           41.0C   35.0C   41.0C  ▁▇▅▂█\n"
-    "acpitz                 44.0C   41.0C   46.0C  ▇▄▁█▅\n"
-    "iwlwifi_1              47.0C   47.0C   53.0C  ▂█▆▃▁\n"
-    "nvme                   57.0C   54.0C   59.0C  ▇▄▁█▅\n"
-    "4 zone(s) sampled 5 time(s)\n"
-    "selftest: ok (4 mock zones x 5 samples)\n";
+const std::string& selftest_report = synthetic_reports::selftest_report;
 
 struct Actions : ::testing::Test {
   std::unique_ptr<MonitorState> state = std::make_unique<MonitorState>();
@@ -138,7 +131,7 @@ TEST_F(Actions, ExampleData) {
 
 TEST_F(Actions, ExampleDataConsoleTable) {
   show_example_data(*state, view);
-  const std::string table(selftest_report, sizeof selftest_report - 1 - std::strlen("selftest: ok (4 mock zones x 5 samples)\n"));
+  const std::string& table = synthetic_reports::example_table_5;
   EXPECT_EQ(recorder.console(), table);
   EXPECT_EQ(state->summary, "4 zone(s) sampled 5 time(s)");
 
