@@ -4,12 +4,13 @@
 
 #include "app/app_state.h"
 #include "app/app_styles_setup.h"
-#include "app/monitor_commands.h"
-#include "app/monitor_window.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
+#include "app/monitor_commands.h"
+#include "app/monitor_window.h"
 #include "app/run_logging.h"
 #include "toolkit/options/app_options.h"
+#include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/x_errors.h"
 
 namespace {

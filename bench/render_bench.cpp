@@ -6,13 +6,14 @@
 #include <string>
 
 #include "tests/support/xvfb_server.h"
-#include "toolkit/render/boxes.h"
 #include "toolkit/render/color.h"
+#include "toolkit/render/font_cache.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/render/rounded_look.h"
+#include "toolkit/render/smooth_draw.h"
 #include "toolkit/render/smooth_rect.h"
 #include "toolkit/render/style.h"
-#include "toolkit/render/text_width_cache.h"
+#include "toolkit/render/text_width.h"
 
 namespace {
 

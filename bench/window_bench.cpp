@@ -27,9 +27,13 @@
 #include "bench/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"
 #include "toolkit/options/app_options.h"
+#include "toolkit/options/parse_common_options.h"
+#include "toolkit/render/font_cache.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/render/rgb.h"
+#include "toolkit/render/smooth_draw.h"
 #include "toolkit/render/style.h"
+#include "toolkit/render/text_width.h"
 #include "toolkit/render/x_errors.h"
 
 // [SECTION] Accounting of wrapped calls

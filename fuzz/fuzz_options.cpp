@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "toolkit/options/app_options.h"
+#include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/render_mode.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/theme.h"

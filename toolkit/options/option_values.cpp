@@ -36,7 +36,3 @@ IntervalValue parse_interval(const std::string& value) {
   result.valid = *end == '\0' && std::isfinite(result.seconds) && result.seconds > 0;
   return result;
 }
-
-bool is_render_mode_name(const std::string& value) {
-  return value == "immediate" || value == "dirty" || value == "retained" || value == "prerender";
-}

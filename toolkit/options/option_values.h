@@ -17,6 +17,3 @@ struct IntervalValue {
   bool valid = false;
 };
 IntervalValue parse_interval(const std::string& value);
-
-// "immediate", "dirty", "retained" or "prerender", exactly.
-bool is_render_mode_name(const std::string& value);

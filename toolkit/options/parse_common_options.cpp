@@ -1,3 +1,5 @@
+#include "toolkit/options/parse_common_options.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -8,13 +10,15 @@
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/option_values.h"
 #include "toolkit/options/theme_listing.h"
+#include "toolkit/options/usage.h"
 #include "toolkit/render/render_mode.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/theme.h"
 
 namespace {
 
-constexpr int go_on = -1;
+// The values parse_common_options returns; a handler returns go_on to let the walk go on.
+constexpr int go_on = 0;
 constexpr int info_printed = 1;
 constexpr int usage_error = 2;
 
@@ -148,7 +152,7 @@ int on_render_mode(Walk& walk) {
   if (!value || value->empty()) {
     return option_error(walk, "--render-mode needs immediate|dirty|retained");
   }
-  if (!is_render_mode_name(*value)) {
+  if (!render_mode_named(*value)) {
     return option_error(walk,
                         "invalid --render-mode '" + *value + "' (want immediate|dirty|retained)");
   }
@@ -214,14 +218,7 @@ int theme_from_environment(const Walk& walk) {
 
 void hand_over_render_mode(const AppOptions& options) {
   const std::string& name = options.render_mode_name;
-  if (!name.empty()) {
-    if (name == "immediate")
-      render_mode() = RenderMode::immediate;
-    else if (name == "dirty")
-      render_mode() = RenderMode::dirty;
-    else
-      render_mode() = RenderMode::retained;
-  }
+  if (!name.empty()) render_mode() = render_mode_named(name).value_or(RenderMode::retained);
   if (options.prerender) render_mode() = RenderMode::retained;
 }
 
@@ -245,7 +242,7 @@ int parse_common_options(int argc, char** argv, const std::string& app_name,
   if (int result = theme_from_environment(walk); result != go_on) return result;
   hand_over_render_mode(options);
   apply_rounded_look(options.theme);
-  return 0;
+  return go_on;
 }
 
 int parse_common_options(int argc, char** argv, const std::string& app_name,

@@ -1,4 +1,4 @@
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/usage.h"
 
 namespace {
 

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "toolkit/render/color.h"
+#include "toolkit/render/font_cache.h"
 #include "toolkit/render/rounded_look.h"
+#include "toolkit/render/smooth_draw.h"
+#include "toolkit/render/style.h"
 
 bool panel_drawn_smooth = false;
 SmoothFillRecord last_smooth_fill;

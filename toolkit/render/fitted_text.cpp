@@ -1,10 +1,13 @@
+#include "toolkit/render/fitted_text.h"
+
 #include <X11/Xlib.h>
 
 #include <string>
 
+#include "toolkit/render/font_cache.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/style.h"
-#include "toolkit/render/text_layout.h"
+#include "toolkit/render/text_width.h"
 
 int fitted_text_inset(bool rounded, int font_height) {
   return rounded ? rounded_text_inset(font_height) : 2;

@@ -1,3 +1,5 @@
+#include "toolkit/render/font_cache.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <utility>
 
 #include "toolkit/render/color.h"
-#include "toolkit/render/style.h"
 
 namespace {
 

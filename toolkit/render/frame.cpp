@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "toolkit/render/boxes.h"
+#include "toolkit/render/smooth_draw.h"
 
 BackBuffer back_buffer;
 bool presented = false;

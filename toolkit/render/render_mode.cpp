@@ -1,12 +1,17 @@
 #include "toolkit/render/render_mode.h"
 
 #include <cstdlib>
-#include <cstring>
+
+std::optional<RenderMode> render_mode_named(std::string_view name) {
+  for (const RenderModeName& entry : render_mode_names) {
+    if (name == entry.name) return entry.mode;
+  }
+  return std::nullopt;
+}
 
 RenderMode render_mode_from_env(const char* value) {
-  if (value && std::strcmp(value, "immediate") == 0) return RenderMode::immediate;
-  if (value && std::strcmp(value, "dirty") == 0) return RenderMode::dirty;
-  return RenderMode::retained;
+  if (!value) return RenderMode::retained;
+  return render_mode_named(value).value_or(RenderMode::retained);
 }
 
 RenderMode& render_mode() {

@@ -1,3 +1,5 @@
+#include "toolkit/render/smooth_draw.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "toolkit/render/boxes.h"
 #include "toolkit/render/read_back.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/smooth_rect.h"

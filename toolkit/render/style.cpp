@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "toolkit/render/color.h"
+#include "toolkit/render/font_cache.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
+#include "toolkit/render/text_width.h"
+
 #include <X11/Xlib.h>
 
 #include <string>
 
 #include "toolkit/render/color.h"
+#include "toolkit/render/font_cache.h"
 #include "toolkit/render/style.h"
-#include "toolkit/render/text_width_cache.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "toolkit/render/boxes.h"
+#include "toolkit/render/fitted_text.h"
+#include "toolkit/render/style.h"
 #include "toolkit/widgets/button.h"
 
 void paint(Button& button) {

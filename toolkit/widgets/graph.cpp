@@ -18,7 +18,7 @@
 
 namespace {
 
-bool is_candle_kind(const GraphSeries& s) { return s.kind == 1 || s.kind == 2; }
+bool is_candle_kind(const GraphSeries& s) { return s.kind == SeriesKind::ohlc_bars || s.kind == SeriesKind::candlesticks; }
 
 // Truncation toward zero that stays defined for huge, infinite or NaN inputs.
 int trunc_to_int(double v) {
@@ -90,7 +90,7 @@ Graph make_graph(Display* display, int screen, Window window, GC gc, StyleSet* s
 
   GraphSeries demo;
   demo.name = "DEMO";
-  demo.kind = 2;
+  demo.kind = SeriesKind::candlesticks;
   demo.color_rgb = {60, 60, 60};
   demo.candles = demo_candles();
   std::vector<double> average = moving_average(demo.candles, 5);

@@ -14,10 +14,13 @@ struct Candle {
   double close = 0;
 };
 
+// Line series draw `values`; the two candle kinds draw `candles`.
+enum class SeriesKind : int { line = 0, ohlc_bars = 1, candlesticks = 2 };
+
 struct GraphSeries {
   std::string name;
   Rgb color_rgb;
-  int kind = 0;  // 0 line (values), 1 OHLC bars, 2 candlesticks (both from candles)
+  SeriesKind kind = SeriesKind::line;
   std::vector<double> values;
   std::vector<Candle> candles;
   Rgb up_rgb{0, 150, 0};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit/render/boxes.h"
+#include "toolkit/render/style.h"
 #include "toolkit/widgets/graph.h"
 
 namespace {
@@ -73,7 +74,7 @@ void paint_candle(const Painter& p, const GraphSeries& s, int i) {
   CandleShape c = candle_shape(p.g, p.frame, s.candles[i], i);
   p.foreground(c.up ? s.up_rgb : s.down_rgb);
   p.line(c.x, c.high_y, c.x, c.low_y);
-  if (s.kind == 1) {
+  if (s.kind == SeriesKind::ohlc_bars) {
     p.line(c.x - c.tick, c.open_y, c.x, c.open_y);
     p.line(c.x, c.close_y, c.x + c.tick, c.close_y);
   } else {
@@ -85,7 +86,7 @@ void paint_candle(const Painter& p, const GraphSeries& s, int i) {
 void paint_series(const Painter& p) {
   IndexRange visible = visible_indices(p.g);
   for (const GraphSeries& s : p.g.series) {
-    if (s.kind != 1 && s.kind != 2) {
+    if (s.kind != SeriesKind::ohlc_bars && s.kind != SeriesKind::candlesticks) {
       paint_line_series(p, s, visible);
       continue;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "toolkit/render/boxes.h"
+#include "toolkit/render/style.h"
 #include "toolkit/widgets/list_view.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <X11/Xlib.h>
 
 #include "toolkit/render/boxes.h"
+#include "toolkit/render/style.h"
 #include "toolkit/widgets/text_entry.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "toolkit/render/color.h"
 #include "toolkit/render/rounded_look.h"
+#include "toolkit/render/text_width.h"
 #include "toolkit/render/theme.h"
 
 WidgetCommon make_common(Display* display, int screen, Window window, GC gc, StyleSet* styles,

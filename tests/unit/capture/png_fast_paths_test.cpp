@@ -8,8 +8,9 @@
 #include "toolkit/capture/png_writer.h"
 
 // The encoder's fast formulations against the plain ones they replace: the table CRC
-// against the bit-by-bit CRC, the sixteen-byte Adler-32 steps against one byte at a time,
-// and the stream built straight from the pixels against the raw data wrapped piece by piece.
+// against the bit-by-bit CRC, the Adler-32 that sums each run in four independent quarters
+// against one byte at a time, and the stream built straight from the pixels against the raw
+// data wrapped piece by piece.
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -44,7 +45,7 @@ TEST(PngChecksumFastPaths, TableCrcEqualsTheBitwiseCrc) {
   }
 }
 
-TEST(PngChecksumFastPaths, SixteenByteAdlerEqualsTheBytewiseSum) {
+TEST(PngChecksumFastPaths, QuarteredAdlerEqualsTheBytewiseSum) {
   for (std::size_t size : checksum_sizes) {
     SCOPED_TRACE("size " + std::to_string(size));
     Bytes bytes = random_bytes(size, std::uint32_t(size) + 7);

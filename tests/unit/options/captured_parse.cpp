@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/theme.h"
 

@@ -8,7 +8,9 @@
 #include "tests/unit/render/render_x.h"
 #include "toolkit/render/boxes.h"
 #include "toolkit/render/color.h"
+#include "toolkit/render/smooth_draw.h"
 #include "toolkit/render/smooth_rect.h"
+#include "toolkit/render/style.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 
 #include "tests/support/xvfb_server.h"
 #include "tests/unit/render/render_x.h"
+#include "toolkit/render/fitted_text.h"
+#include "toolkit/render/font_cache.h"
 #include "toolkit/render/style.h"
-#include "toolkit/render/text_width_cache.h"
+#include "toolkit/render/text_width.h"
 
 namespace {
 

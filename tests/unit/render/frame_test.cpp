@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/unit/render/render_x.h"
-#include "toolkit/render/boxes.h"
 #include "toolkit/render/frame.h"
+#include "toolkit/render/smooth_draw.h"
 
 namespace {
 

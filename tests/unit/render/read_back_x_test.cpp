@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tests/unit/render/render_x.h"
-#include "toolkit/render/boxes.h"
 #include "toolkit/render/read_back.h"
 #include "toolkit/render/rounded_look.h"
+#include "toolkit/render/smooth_draw.h"
 #include "toolkit/render/smooth_rect.h"
 
 namespace {

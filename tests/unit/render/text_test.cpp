@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/render/fitted_text.h"
 #include "toolkit/render/style.h"
-#include "toolkit/render/text_layout.h"
-#include "toolkit/render/text_width_cache.h"
+#include "toolkit/render/text_width.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/unit/render/render_x.h"
-#include "toolkit/render/boxes.h"
 #include "toolkit/render/rounded_look.h"
+#include "toolkit/render/smooth_draw.h"
 #include "toolkit/render/x_errors.h"
 
 namespace {

@@ -36,7 +36,7 @@ TEST(GraphDemo, CandlesAndMovingAverageToTheLastDigit) {
   ASSERT_EQ(g.series.size(), 2u);
   const GraphSeries& demo = g.series[0];
   EXPECT_EQ(demo.name, "DEMO");
-  EXPECT_EQ(demo.kind, 2);
+  EXPECT_EQ(demo.kind, SeriesKind::candlesticks);
   EXPECT_EQ(demo.color_rgb, (Rgb{60, 60, 60}));
   EXPECT_EQ(demo.up_rgb, (Rgb{0, 150, 0}));
   EXPECT_EQ(demo.down_rgb, (Rgb{200, 30, 30}));
@@ -52,7 +52,7 @@ TEST(GraphDemo, CandlesAndMovingAverageToTheLastDigit) {
 
   const GraphSeries& ma = g.series[1];
   EXPECT_EQ(ma.name, "MA(5)");
-  EXPECT_EQ(ma.kind, 0);
+  EXPECT_EQ(ma.kind, SeriesKind::line);
   EXPECT_EQ(ma.color_rgb, (Rgb{230, 126, 34}));
   ASSERT_EQ(ma.values.size(), 48u);
   const double first_five[] = {100.78068544572282, 100.07419293801689, 100.02864996286912,
@@ -141,7 +141,7 @@ TEST(GraphAxes, AutomaticRangeLooksOnlyAtVisiblePoints) {
   // Candles widen the range by their low and high; a shorter series just stops.
   Graph c = empty_graph();
   GraphSeries bars;
-  bars.kind = 1;
+  bars.kind = SeriesKind::ohlc_bars;
   bars.candles = {{5, 9, 1, 6}};
   c.series.push_back(bars);
   add_series(c, "line", {1, 2, 3}, {4, 4, 4});
@@ -207,7 +207,7 @@ TEST(GraphGeometry, PointsSitInTheMiddleOfTheirSlots) {
   Graph g = make_graph(nullptr, 0, 0, nullptr, nullptr, 0, 0, 864, 132);
   g.series.clear();
   GraphSeries candles;
-  candles.kind = 2;
+  candles.kind = SeriesKind::candlesticks;
   candles.candles = {{40, 70, 10, 60}, {60, 65, 20, 30}};
   g.series.push_back(candles);
   g.auto_y = 0;

@@ -167,7 +167,7 @@ TEST_P(PaintEveryLook, EveryWidgetInEveryStatePaintsWithoutXErrors) {
   graph.hovering = 1;
   graph.hover_x = graph.common.left + graph.left_margin + 40;
   graph.hover_y = graph.common.top + 40;
-  graph.series[0].kind = 1;
+  graph.series[0].kind = SeriesKind::ohlc_bars;
   graph.view_start = 3.5;
   graph.view_count = 9;
   paint(graph);

@@ -1,4 +1,13 @@
 #pragma once
+#include <string_view>
+
+#include "toolkit/render/x_forward.h"
+
+struct Style;
+
+// One line, shortened to fit and centred in the box (left, top, right, bottom).
+void draw_fitted_text(Display* display, Drawable drawable, GC gc, const Style& style, int left,
+                      int top, int right, int bottom, std::string_view text);
 
 // Where draw_fitted_text places a line of `text_width` pixels in a box, with `inset`
 // pixels kept clear at either side. Pure arithmetic, shared with tests.

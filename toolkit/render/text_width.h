@@ -5,6 +5,14 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "toolkit/render/font_cache.h"
+
+struct Style;
+
+// 8 pixels per byte without a font.
+int text_width(const LoadedFont* font, std::string_view text);
+std::string fit_text(const Style& style, std::string_view text, int avail);
+
 // Measured text widths keyed by font and bytes. Bounded: once more than `limit` entries
 // are stored, the next insertion empties the whole map first.
 class TextWidthCache {
