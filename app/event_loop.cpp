@@ -9,7 +9,7 @@
 #include "app/app_state.h"
 #include "app/input_routing.h"
 #include "app/loop_timeout.h"
-#include "app/monitor_commands.h"
+#include "app/monitor_actions.h"
 #include "app/monitor_state.h"
 #include "app/monotonic_clock.h"
 #include "app/repaint.h"

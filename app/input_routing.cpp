@@ -1,14 +1,17 @@
 #include "app/input_routing.h"
 
-#include <array>
-
 #include "app/monitor_window.h"
 #include "app/repaint.h"
 
 namespace {
 
-std::array<Button*, 4> buttons_in_order() {
-  return {ui.sample_button, ui.stop_button, ui.example_button, ui.selftest_button};
+// Offers the event to every widget of that type, in the table's order, until one takes it.
+template <typename Widget, typename Offer>
+bool first_to_take(Offer offer) {
+  for (MonitorWidget& slot : ui.widgets) {
+    if (Widget** widget = std::get_if<Widget*>(&slot); widget && offer(**widget)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -21,14 +24,13 @@ bool route_key(unsigned long keysym, std::string_view typed) {
   }
   // Keys typed into an entry reach the buttons too: Return or space also activates a
   // button focused by an earlier click, since no focus flag is ever cleared.
-  for (Button* button : buttons_in_order()) {
-    if (on_key(*button, keysym)) {
-      repaint_all();
-      return true;
-    }
+  if (first_to_take<Button>([&](Button& button) { return on_key(button, keysym); })) {
+    repaint_all();
+    return true;
   }
   if (entry_took_it) return true;
-  if (on_key(*ui.zone_graph, keysym) || on_key(*ui.zone_list, keysym)) {
+  if (first_to_take<Graph>([&](Graph& graph) { return on_key(graph, keysym); }) ||
+      first_to_take<ListView>([&](ListView& list) { return on_key(list, keysym); })) {
     repaint_all();
     return true;
   }
@@ -36,33 +38,40 @@ bool route_key(unsigned long keysym, std::string_view typed) {
 }
 
 bool route_press(int x, int y, int button) {
-  for (Button* candidate : buttons_in_order()) {
-    if (on_press(*candidate, x, y, button)) return true;
+  if (first_to_take<Button>([&](Button& candidate) { return on_press(candidate, x, y, button); })) {
+    return true;
   }
-  for (TextEntry* entry : {ui.count_entry, ui.interval_entry}) {
-    if (on_press(*entry, x, y, button)) {
-      ui.keyboard_entry = entry;
-      return true;
-    }
+  if (first_to_take<TextEntry>([&](TextEntry& entry) {
+        if (!on_press(entry, x, y, button)) return false;
+        ui.keyboard_entry = &entry;
+        return true;
+      })) {
+    return true;
   }
-  return on_press(*ui.zone_graph, x, y, button) || on_press(*ui.zone_list, x, y, button);
+  return first_to_take<Graph>([&](Graph& graph) { return on_press(graph, x, y, button); }) ||
+         first_to_take<ListView>([&](ListView& list) { return on_press(list, x, y, button); });
 }
 
 bool route_release(int x, int y, int button) {
-  for (Button* candidate : buttons_in_order()) {
-    if (on_release(*candidate, x, y, button)) return true;
+  if (first_to_take<Button>([&](Button& candidate) { return on_release(candidate, x, y, button); })) {
+    return true;
   }
   if (button != 1) return false;
-  return on_release(*ui.count_entry, button) || on_release(*ui.interval_entry, button) ||
-         on_release(*ui.zone_graph, button);
+  return first_to_take<TextEntry>([&](TextEntry& entry) { return on_release(entry, button); }) ||
+         first_to_take<Graph>([&](Graph& graph) { return on_release(graph, button); });
 }
 
 void route_motion(int x, int y) {
-  if (ui.count_entry->mouse_selecting) {
-    on_drag(*ui.count_entry, x);
-  } else if (ui.interval_entry->mouse_selecting) {
-    on_drag(*ui.interval_entry, x);
-  } else {
-    on_motion(*ui.zone_graph, x, y);
+  // A drag-selecting entry follows the pointer; otherwise the graph hovers and pans.
+  if (first_to_take<TextEntry>([&](TextEntry& entry) {
+        if (!entry.mouse_selecting) return false;
+        on_drag(entry, x);
+        return true;
+      })) {
+    return;
   }
+  first_to_take<Graph>([&](Graph& graph) {
+    on_motion(graph, x, y);
+    return true;
+  });
 }

@@ -6,9 +6,10 @@
 #include "app/app_styles_setup.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
-#include "app/monitor_commands.h"
+#include "app/monitor_actions.h"
 #include "app/monitor_window.h"
 #include "app/run_logging.h"
+#include "app/window_view.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/x_errors.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   show_app_window();
   setup_app_styles();
   build_monitor_window();
+  monitor_view() = window_monitor_view();
   // The window opens with a first reading and a live run with the entries' defaults.
   sample_now();
   run_event_loop();

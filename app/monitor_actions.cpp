@@ -1,78 +1,72 @@
 #include "app/monitor_actions.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "app/entry_numbers.h"
+#include "app/monotonic_clock.h"
 #include "app/printf_text.h"
-#include "app/status_line.h"
+#include "app/sampling.h"
+#include "app/selftest.h"
+#include "app/sensor_discovery.h"
 #include "app/zone_report.h"
-
-const char selftest_expected_report[] =
-    "zone                     cur     min     max  history\n"
-    "x86_pkg_temp           41.0C   35.0C   41.0C  ▁▇▅▂█\n"
-    "acpitz                 44.0C   41.0C   46.0C  ▇▄▁█▅\n"
-    "iwlwifi_1              47.0C   47.0C   53.0C  ▂█▆▃▁\n"
-    "nvme                   57.0C   54.0C   59.0C  ▇▄▁█▅\n"
-    "4 zone(s) sampled 5 time(s)\n"
-    "selftest: ok (4 mock zones x 5 samples)\n";
 
 namespace {
 
-constexpr const char* synthetic_names[synthetic_zone_count] = {"x86_pkg_temp", "acpitz", "iwlwifi_1", "nvme"};
-constexpr int selftest_readings = 5;
+void report_no_sensor(MonitorState& state, const MonitorView& view) {
+  write_console(view, std::string(no_sensor_line) +
+                          "\nThis box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n");
+  state.summary = no_sensor_line;
+  publish_progress(state, view, "no temperature sensor found");
+}
 
-struct SyntheticTables {
-  ZoneName names[synthetic_zone_count] = {};
-  SampleRow samples[synthetic_zone_count] = {};
-};
-
-// The next line of text from `at` (without its newline); moves `at` past it.
-std::string_view next_line(std::string_view text, size_t& at) {
-  if (at >= text.size()) return {};
-  size_t end = text.find('\n', at);
-  if (end == text.npos) end = text.size();
-  const std::string_view line = text.substr(at, end - at);
-  at = end + 1;
-  return line;
+void start_zones_from_slots(MonitorState& state) {
+  for (int k = 0; k < state.zone_count; ++k) {
+    std::snprintf(state.names[k], sizeof state.names[k], "%.95s", state.slots[k].name);
+    state.zones.push_back({state.names[k], {}});
+  }
 }
 
 }  // namespace
 
-void fill_synthetic_zones(ZoneName* names, SampleRow* samples, int readings) {
-  for (int i = 0; i < synthetic_zone_count; ++i) {
-    std::snprintf(names[i], zone_name_size, "%s", synthetic_names[i]);
-    for (int j = 0; j < readings && j < max_samples; ++j) samples[i][j] = 6 * i + 35 + (11 * i + 5 * j) % 7;
+void sample_now(MonitorState& state, const MonitorView& view, double now, const std::string& sysfs_root) {
+  state.live = false;
+  state.zones.clear();
+  state.summary.clear();
+  state.samples_wanted = read_count_entry(entry_text(view.count_text));
+  state.interval_s = read_interval_entry(entry_text(view.interval_text));
+
+  state.zone_count = discover_sensors(sysfs_root, state.slots, max_sensors);
+  if (state.zone_count == 0) {
+    report_no_sensor(state, view);
+    return;
   }
+  start_zones_from_slots(state);
+
+  state.samples_taken = 0;
+  take_sample(state);
+  if (state.samples_taken >= state.samples_wanted) {
+    finish_sampling(state, view);
+    return;
+  }
+  if (state.interval_s > 0) {
+    state.live = true;
+    state.next_due = now + state.interval_s;
+    publish_progress(state, view, live_progress_text(state));
+    return;
+  }
+  while (state.samples_taken < state.samples_wanted) take_sample(state);
+  finish_sampling(state, view);
 }
 
-std::optional<std::string> selftest_difference(const std::string& report) {
-  const std::string_view expected = selftest_expected_report;
-  if (report == expected) return std::nullopt;
-  size_t at_report = 0, at_expected = 0;
-  for (int line = 1;; ++line) {
-    const bool report_done = at_report >= report.size(), expected_done = at_expected >= expected.size();
-    const std::string_view got = next_line(report, at_report), want = next_line(expected, at_expected);
-    if (report_done && expected_done) return "output differs in its line ends";
-    if (got != want || report_done != expected_done) {
-      return printf_text("line %d: expected \"%.*s\", got \"%.*s\"", line, int(want.size()), want.data(),
-                         int(got.size()), got.data());
-    }
+void live_tick(MonitorState& state, const MonitorView& view, double now) {
+  if (!state.live || now < state.next_due) return;
+  take_sample(state);
+  if (state.samples_taken < state.samples_wanted) {
+    state.next_due += state.interval_s;
+    publish_progress(state, view, live_progress_text(state));
+    return;
   }
-}
-
-bool publish_selftest(const MonitorView& view, const std::string& table, int n, int m) {
-  const std::string report = table + selftest_ok_line(n, m);
-  const std::optional<std::string> difference = selftest_difference(report);
-  if (difference) {
-    write_console(view, table + "selftest: FAIL (" + *difference + ")\n");
-    show_progress(view, "selftest: FAIL");
-  } else {
-    write_console(view, report);
-    show_progress(view, "selftest: PASS");
-  }
-  repaint_window(view);
-  return !difference;
+  finish_sampling(state, view);
 }
 
 void stop_sampling(MonitorState& state, const MonitorView& view) {
@@ -111,3 +105,13 @@ void run_selftest(const MonitorView& view) {
                    zone_table_text(tables.names, tables.samples, synthetic_zone_count, selftest_readings, false),
                    synthetic_zone_count, selftest_readings);
 }
+
+void sample_now() { sample_now(monitor_state(), monitor_view(), monotonic_seconds(), default_sysfs_root); }
+
+void live_tick() { live_tick(monitor_state(), monitor_view(), monotonic_seconds()); }
+
+void stop_sampling() { stop_sampling(monitor_state(), monitor_view()); }
+
+void show_example_data() { show_example_data(monitor_state(), monitor_view()); }
+
+void run_selftest() { run_selftest(monitor_view()); }

@@ -1,29 +1,30 @@
 #pragma once
-#include <optional>
 #include <string>
 
 #include "app/monitor_state.h"
 #include "app/monitor_view.h"
 
-/* Synthetic zones */
-inline constexpr int synthetic_zone_count = 4;
-// "x86_pkg_temp", "acpitz", "iwlwifi_1", "nvme"; reading j of zone i is
-// 6i + 35 + ((11i + 5j) mod 7).
-void fill_synthetic_zones(ZoneName* names, SampleRow* samples, int readings);
+// What the four buttons and the loop's timer run.
 
-/* Self-test */
-// The report the self-test must produce, byte for byte.
-extern const char selftest_expected_report[];
-// What differs between a produced report and the expected one (the first differing
-// line); nullopt when they are equal.
-std::optional<std::string> selftest_difference(const std::string& report);
-// Prints the verdict on a produced table (without its self-test line): on a match the
-// table with the "ok" line and "selftest: PASS", otherwise the table and a FAIL line.
-// Returns whether it passed.
-bool publish_selftest(const MonitorView& view, const std::string& table, int n, int m);
-
-/* Button actions */
+/* On a given state and view, at a given time (the unit tests' way in) */
+// Rediscovers the sensors under sysfs_root and starts a run with the entries' Count and
+// Interval, taking the first reading at once; `now` is monotonic seconds.
+void sample_now(MonitorState& state, const MonitorView& view, double now, const std::string& sysfs_root);
+// Called when the loop's wait ran out during a live run: takes the reading when it is due.
+void live_tick(MonitorState& state, const MonitorView& view, double now);
 void stop_sampling(MonitorState& state, const MonitorView& view);
 void show_example_data(MonitorState& state, const MonitorView& view);
 // Works on tables of its own: the monitor state is left alone.
 void run_selftest(const MonitorView& view);
+
+/* On the process-wide state and monitor_view(), now, under /sys */
+void sample_now();
+void live_tick();
+void stop_sampling();
+void show_example_data();
+void run_selftest();
+
+/* Texts */
+inline constexpr char default_sysfs_root[] = "/sys";
+inline constexpr char no_sensor_line[] =
+    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon";

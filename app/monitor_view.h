@@ -17,6 +17,10 @@ struct MonitorView {
   FILE* out = stdout;                                     // the console report; null: none
 };
 
+// The view the process-wide actions work on: the console only, until the entry hands
+// over the window's.
+MonitorView& monitor_view();
+
 /* Hooks */
 std::string entry_text(const std::function<std::string()>& entry);
 void show_progress(const MonitorView& view, const std::string& text);
@@ -24,6 +28,9 @@ void repaint_window(const MonitorView& view);
 // Writes text to view.out and flushes it.
 void write_console(const MonitorView& view, const std::string& text);
 
-/* Report widgets */
+/* Status line and report widgets */
+void update_status_line(const MonitorState& state, const MonitorView& view);
 // Refills the graph, the list and the footer from state; does not repaint.
 void update_report_widgets(const MonitorState& state, const MonitorView& view);
+// The progress text, then the status line and the report widgets, then a repaint.
+void publish_progress(const MonitorState& state, const MonitorView& view, const std::string& progress);

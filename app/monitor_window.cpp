@@ -3,8 +3,6 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/monitor_commands.h"
-#include "app/monitor_layout.h"
 #include "app/zone_report.h"
 #include "toolkit/render/theme.h"
 
@@ -12,38 +10,36 @@ MonitorWidgets ui;
 
 namespace {
 
-namespace layout = monitor_layout;
-
 template <typename Widget, typename Factory>
 Widget* build(Factory factory, const WidgetBox& box) {
   return factory(app_display, app_screen, app_window, app_gc, &app_styles, box.x, box.y,
                  box.width, box.height);
 }
 
-Label* build_label(const WidgetBox& box, const std::string& text) {
-  Label* label = build<Label>(new_label, box);
+Label* build_label(const WidgetRow& row) {
+  Label* label = build<Label>(new_label, row.box);
   if (app_theme) label->selection_rgb = app_theme->palette[role::surface];
-  set_text(*label, text);
+  set_text(*label, row.text);
   return label;
 }
 
-TextEntry* build_entry(const WidgetBox& box, const std::string& text) {
-  TextEntry* entry = build<TextEntry>(new_text_entry, box);
+TextEntry* build_entry(const WidgetRow& row) {
+  TextEntry* entry = build<TextEntry>(new_text_entry, row.box);
   if (app_theme) entry->bg_rgb = app_theme->palette[role::surface];
-  set_text(*entry, text);
+  set_text(*entry, row.text);
   entry->placeholder.clear();
   return entry;
 }
 
-Button* build_button(const WidgetBox& box, const std::string& caption, Callback action) {
-  Button* button = build<Button>(new_button, box);
-  button->common.text = caption;
-  button->on_click = std::move(action);
+Button* build_button(const WidgetRow& row) {
+  Button* button = build<Button>(new_button, row.box);
+  button->common.text = row.text;
+  button->on_click = row.action;
   return button;
 }
 
-Graph* build_zone_graph() {
-  Graph* graph = build<Graph>(new_graph, layout::graph);
+Graph* build_zone_graph(const WidgetRow& row) {
+  Graph* graph = build<Graph>(new_graph, row.box);
   if (app_theme) {
     graph->bg_rgb = app_theme->palette[role::background];
     graph->grid_rgb = app_theme->palette[role::border];
@@ -59,8 +55,8 @@ Graph* build_zone_graph() {
   return graph;
 }
 
-ListView* build_zone_list() {
-  ListView* list = build<ListView>(new_list_view, layout::list);
+ListView* build_zone_list(const WidgetRow& row) {
+  ListView* list = build<ListView>(new_list_view, row.box);
   if (app_theme) {
     list->bg_rgb = app_theme->palette[role::surface];
     list->selection_rgb = app_theme->palette[role::selection];
@@ -72,26 +68,25 @@ ListView* build_zone_list() {
   return list;
 }
 
+MonitorWidget build_row(const WidgetRow& row) {
+  switch (row.kind) {
+    case WidgetKind::label:
+      return build_label(row);
+    case WidgetKind::graph:
+      return build_zone_graph(row);
+    case WidgetKind::list:
+      return build_zone_list(row);
+    case WidgetKind::entry:
+      return build_entry(row);
+    case WidgetKind::button:
+      return build_button(row);
+  }
+  return static_cast<Label*>(nullptr);
+}
+
 }  // namespace
 
 void build_monitor_window() {
-  ui.heading_label =
-      build_label(layout::heading, "heatstrip -- all thermal zones side-by-side with sparklines");
-  ui.progress_label = build_label(layout::progress, "sampling live...");
-  ui.status_label = build_label(layout::status, "");
-  ui.zone_graph = build_zone_graph();
-  ui.zone_list = build_zone_list();
-  ui.count_label = build_label(layout::count_text, "Count:");
-  ui.count_entry = build_entry(layout::count, "5");
-  ui.interval_label = build_label(layout::interval_text, "Interval(s):");
-  ui.interval_entry = build_entry(layout::interval, "1");
-  ui.hint_label = build_label(layout::hint,
-                              "samples per zone / seconds between samples (example: instant)");
-  ui.sample_button = build_button(layout::sample, "Sample now", [] { sample_now(); });
-  ui.stop_button = build_button(layout::stop, "Stop", [] { stop_sampling(); });
-  ui.example_button =
-      build_button(layout::example, "Show example data", [] { show_example_data(); });
-  ui.selftest_button = build_button(layout::selftest, "Run selftest", [] { run_selftest(); });
-  ui.footer_label = build_label(layout::footer, "");
-  ui.keyboard_entry = ui.count_entry;
+  for (int row = 0; row < widget_count; ++row) ui.widgets[row] = build_row(monitor_widgets[row]);
+  ui.keyboard_entry = &widget_at<TextEntry>(widget_row("count_entry"));
 }

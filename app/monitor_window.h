@@ -1,33 +1,30 @@
 #pragma once
+#include <variant>
+
+#include "app/monitor_layout.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/graph.h"
 #include "toolkit/widgets/label.h"
 #include "toolkit/widgets/list_view.h"
 #include "toolkit/widgets/text_entry.h"
 
-// The fifteen widgets of the monitor window, created once and kept for the whole process,
-// in their creation (and paint) order.
+using MonitorWidget = std::variant<Label*, Graph*, ListView*, TextEntry*, Button*>;
+
+// The widgets of monitor_widgets, created once and kept for the whole process, one per
+// row and in the rows' order.
 struct MonitorWidgets {
-  Label* heading_label = nullptr;
-  Label* progress_label = nullptr;
-  Label* status_label = nullptr;
-  Graph* zone_graph = nullptr;
-  ListView* zone_list = nullptr;
-  Label* count_label = nullptr;
-  TextEntry* count_entry = nullptr;
-  Label* interval_label = nullptr;
-  TextEntry* interval_entry = nullptr;
-  Label* hint_label = nullptr;
-  Button* sample_button = nullptr;
-  Button* stop_button = nullptr;
-  Button* example_button = nullptr;
-  Button* selftest_button = nullptr;
-  Label* footer_label = nullptr;
+  MonitorWidget widgets[widget_count];
   // The entry that receives key presses; switched by presses on the entries.
   TextEntry* keyboard_entry = nullptr;
 };
 
 extern MonitorWidgets ui;
+
+// The widget built for a row, e.g. widget_at<Label>(widget_row("progress_label")).
+template <typename Widget>
+Widget& widget_at(int row) {
+  return *std::get<Widget*>(ui.widgets[row]);
+}
 
 // Creates and fills the widgets; needs the mapped window, app_styles and app_theme.
 void build_monitor_window();

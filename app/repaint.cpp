@@ -13,22 +13,11 @@ void paint_into(Widget* widget, Drawable target) {
   paint(*widget);
 }
 
+// In the table's order: a later row paints over an earlier one.
 void paint_widgets(Drawable target) {
-  paint_into(ui.heading_label, target);
-  paint_into(ui.progress_label, target);
-  paint_into(ui.status_label, target);
-  paint_into(ui.zone_graph, target);
-  paint_into(ui.zone_list, target);
-  paint_into(ui.count_label, target);
-  paint_into(ui.count_entry, target);
-  paint_into(ui.interval_label, target);
-  paint_into(ui.interval_entry, target);
-  paint_into(ui.hint_label, target);
-  paint_into(ui.sample_button, target);
-  paint_into(ui.stop_button, target);
-  paint_into(ui.example_button, target);
-  paint_into(ui.selftest_button, target);
-  paint_into(ui.footer_label, target);
+  for (MonitorWidget& widget : ui.widgets) {
+    std::visit([target](auto* w) { paint_into(w, target); }, widget);
+  }
 }
 
 }  // namespace

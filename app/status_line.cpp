@@ -21,7 +21,3 @@ std::string status_line_text(const MonitorState& state) {
                      int(state.zones.front().history.size()), state.samples_wanted, state.interval_s,
                      hottest->name.c_str(), current_reading(*hottest));
 }
-
-void update_status_line(const MonitorState& state, const MonitorView& view) {
-  if (view.set_status) view.set_status(status_line_text(state));
-}

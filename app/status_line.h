@@ -2,8 +2,6 @@
 #include <string>
 
 #include "app/monitor_state.h"
-#include "app/monitor_view.h"
 
 // "zones N | samples T/W | interval I s | hottest NAME C.C C"; on a tie the earlier zone.
 std::string status_line_text(const MonitorState& state);
-void update_status_line(const MonitorState& state, const MonitorView& view);

@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/monitor_layout.h"
 #include "bench/bench_figures.h"
 #include "bench/sysfs_tree.h"
 
@@ -211,8 +212,11 @@ bool painted(Display* display, Window window, bool heatstrip) {
   if (!corner.image) return false;
   const unsigned long background = corner.at(0, 0);
   if (heatstrip) {
-    return box_differs(display, window, 20, 12, 920, 26, background) &&
-           box_differs(display, window, 550, 545, 220, 34, background);
+    constexpr WidgetBox heading = widget_box("heading_label");
+    constexpr WidgetBox last_button = widget_box("selftest_button");
+    return box_differs(display, window, heading.x, heading.y, heading.width, heading.height, background) &&
+           box_differs(display, window, last_button.x, last_button.y, last_button.width, last_button.height,
+                       background);
   }
   return box_differs(display, window, 0, 0, attributes.width, attributes.height, background);
 }

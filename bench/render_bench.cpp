@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "app/monitor_layout.h"
 #include "tests/support/xvfb_server.h"
 #include "toolkit/render/color.h"
 #include "toolkit/render/font_cache.h"
@@ -19,20 +20,12 @@ namespace {
 
 const char* const app_font = "-misc-fixed-medium-r-normal--13-*";
 
-struct Box {
-  int left, top, width, height;
-};
-
 // The smooth shapes of the monitor window: graph panel, the two entries, the four buttons.
-constexpr std::array<Box, 7> window_boxes = {{
-    {20, 100, 920, 175},
-    {110, 495, 55, 34},
-    {275, 495, 55, 34},
-    {20, 545, 180, 34},
-    {210, 545, 100, 34},
-    {320, 545, 220, 34},
-    {550, 545, 220, 34},
-}};
+constexpr std::array<WidgetBox, 7> window_boxes = {
+    widget_box("zone_graph"),    widget_box("count_entry"),  widget_box("interval_entry"),
+    widget_box("sample_button"), widget_box("stop_button"),  widget_box("example_button"),
+    widget_box("selftest_button"),
+};
 
 // A 960 x 680 window on a private Xvfb, with the dark-theme smooth look switched on.
 struct Scene {
@@ -123,10 +116,10 @@ void BM_FitTextLongCaption(benchmark::State& state) {
 BENCHMARK(BM_FitTextLongCaption)->Unit(benchmark::kMicrosecond);
 
 void draw_window_boxes(Scene& scene, Drawable target) {
-  for (const Box& b : window_boxes) {
+  for (const WidgetBox& b : window_boxes) {
     const int r = adaptive_radius(b.width, b.height, 13);
-    draw_smooth_rect(scene.display, target, scene.gc, b.left, b.top, b.left + b.width,
-                     b.top + b.height, r, Rgb{33, 38, 45}, Rgb{21, 26, 33}, Rgb{230, 237, 243},
+    draw_smooth_rect(scene.display, target, scene.gc, b.x, b.y, b.x + b.width,
+                     b.y + b.height, r, Rgb{33, 38, 45}, Rgb{21, 26, 33}, Rgb{230, 237, 243},
                      1.0, nullptr);
   }
 }

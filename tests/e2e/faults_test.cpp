@@ -259,9 +259,6 @@ TEST(FullDisk, LosesOnlyTheRowsThatDoNotFitAndSaysSoOnce) {
 
 // ---- A minute of load ----
 
-// Spots inside the zone graph the pointer travels between.
-constexpr e2e::Point graph_spots[] = {{100, 150}, {800, 240}, {450, 120}, {300, 260}};
-
 // Sample now pressed again and again with 64 readings taken at once from 32 of 200
 // sensors, the pointer moving over the graph, and a log row every 10 ms, for a minute:
 // every press is reported, every row is whole, and the memory stays flat.
@@ -293,7 +290,7 @@ TEST(Soak, AMinuteOfInstantRunsAndFastLoggingKeepsMemoryFlat) {
   auto start = Clock::now();
   auto next_measure = start;
   while (Clock::now() - start < 60s && app->process.running()) {
-    for (e2e::Point spot : graph_spots) app->window.move_to(spot.x, spot.y);
+    for (e2e::Point spot : controls::graph_spots) app->window.move_to(spot.x, spot.y);
     app->window.click(controls::sample_now.x, controls::sample_now.y);
     // Never far ahead of the program (a slow build, a busy machine), and never lost.
     if (++presses % 10 == 0) {

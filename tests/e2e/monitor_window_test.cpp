@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/e2e.h"
+#include "tests/e2e/harness/monitor_controls.h"
 #include "tests/support/synthetic_reports.h"
 
 namespace {
@@ -21,13 +22,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // ---- The window's controls (window coordinates inside each box) ----
-constexpr e2e::Point sample_button{110, 562};
-constexpr e2e::Point stop_button{260, 562};
-constexpr e2e::Point example_button{430, 562};
-constexpr e2e::Point selftest_button{660, 562};
+constexpr e2e::Point sample_button = e2e::middle_of("sample_button");
+constexpr e2e::Point stop_button = e2e::middle_of("stop_button");
+constexpr e2e::Point example_button = e2e::middle_of("example_button");
+constexpr e2e::Point selftest_button = e2e::middle_of("selftest_button");
 // Right of the text, so that a click puts the caret at the end.
-constexpr e2e::Point count_entry{155, 512};
-constexpr e2e::Point interval_entry{320, 512};
+constexpr e2e::Point count_entry = e2e::in_widget("count_entry", 45, 17);
+constexpr e2e::Point interval_entry = e2e::in_widget("interval_entry", 45, 17);
 
 // ---- Texts the program prints ----
 const std::string& table_header = synthetic_reports::table_header;
@@ -363,8 +364,10 @@ TEST_P(SampleNowRelease, SamplesOnlyWhenTheReleaseIsInsideTheButton) {
 INSTANTIATE_TEST_SUITE_P(
     Places, SampleNowRelease,
     testing::Values(ReleaseCase{"where_pressed", sample_button, sample_button, true},
-                    ReleaseCase{"elsewhere_inside", {25, 550}, {195, 575}, true},
-                    ReleaseCase{"below_the_button", sample_button, {110, 600}, false},
+                    ReleaseCase{"elsewhere_inside", e2e::in_widget("sample_button", 5, 5),
+                                e2e::in_widget("sample_button", 175, 30), true},
+                    ReleaseCase{"below_the_button", sample_button, e2e::in_widget("sample_button", 90, 55),
+                                false},
                     // The release belongs to the pressed button: Run selftest must not fire.
                     ReleaseCase{"on_another_button", sample_button, selftest_button, false}),
     [](const testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
@@ -461,11 +464,12 @@ TEST_P(EntryFace, IsTheThemeSurfaceOrWhite) {
   // The self-test's output comes after the first paint has been sent.
   run_selftest_as_barrier(*app);
   // Inside the Count entry, right of its "5" and clear of the outline.
-  std::uint32_t face = app->window.pixel(150, 520);
+  constexpr e2e::Point face_spot = e2e::in_widget("count_entry", 40, 25);
+  std::uint32_t face = app->window.pixel(face_spot.x, face_spot.y);
   for (auto deadline = std::chrono::steady_clock::now() + 5s;
        !near(face, c.expected, c.tolerance) && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(20ms);
-    face = app->window.pixel(150, 520);
+    face = app->window.pixel(face_spot.x, face_spot.y);
   }
   EXPECT_TRUE(near(face, c.expected, c.tolerance))
       << "face " << e2e::rgb_text(face) << ", expected " << e2e::rgb_text(c.expected) << " ±"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/e2e.h"
+#include "tests/e2e/harness/monitor_controls.h"
 
 namespace {
 
@@ -109,22 +110,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--theme", "nord", "--geometry", "1400x1100"},
                       std::nullopt,
                       {{100, 150}, {800, 240}, {500, 400}},
-                      {110, 562}},
+                      e2e::monitor_controls::sample_now},
         OffScreenCase{"moved_past_the_right_edge",
                       {"--theme", "nord"},
                       e2e::Point{1000, 100},
                       {{100, 150}, {250, 240}, {200, 400}},
-                      {110, 562}},
+                      e2e::monitor_controls::sample_now},
         OffScreenCase{"moved_past_the_top_left_corner",
                       {"--theme", "nord"},
                       e2e::Point{-100, -300},
                       {{300, 350}, {800, 450}, {500, 400}},
-                      {150, 562}},
+                      e2e::in_widget("sample_button", 130, 17)},
         OffScreenCase{"plain_look_moved_past_the_right_edge",
                       {},
                       e2e::Point{1000, 100},
                       {{100, 150}, {250, 240}, {200, 400}},
-                      {110, 562}}),
+                      e2e::monitor_controls::sample_now}),
     [](const testing::TestParamInfo<OffScreenCase>& info) { return info.param.name; });
 
 // ---- Covered and uncovered again ----

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "tests/e2e/harness/e2e.h"
+#include "tests/e2e/harness/monitor_controls.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr e2e::Point selftest_button{660, 562};
-// Spots inside the zone graph the pointer travels between.
-constexpr e2e::Point graph_spots[] = {{100, 150}, {800, 240}, {450, 120}, {300, 260}};
+constexpr e2e::Point selftest_button = e2e::monitor_controls::selftest;
+constexpr const auto& graph_spots = e2e::monitor_controls::graph_spots;
 
 const std::string selftest_ok_line = "selftest: ok (4 mock zones x 5 samples)\n";
 const std::string table_header = "zone                     cur     min     max  history\n";

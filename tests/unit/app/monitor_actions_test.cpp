@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/monitor_actions.h"
-#include "app/sampling.h"
+#include "app/selftest.h"
 #include "app/status_line.h"
 #include "tests/unit/app/recording_view.h"
 #include "tests/support/synthetic_reports.h"

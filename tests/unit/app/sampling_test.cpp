@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/monitor_actions.h"
 #include "app/sampling.h"
 #include "tests/unit/app/recording_view.h"
 #include "tests/unit/app/sysfs_tree.h"
