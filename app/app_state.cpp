@@ -7,7 +7,6 @@ unsigned long app_background_pixel = 0;
 GC app_gc = nullptr;
 StyleSet app_styles;
 const Theme* app_theme = nullptr;
-unsigned long app_wm_delete_window = 0;
 
 const std::vector<std::string> log_field_names{"max_temp_millic", "battery_percent"};
 const std::vector<std::string> app_option_names;

@@ -18,8 +18,9 @@ inline constexpr int default_window_y = 20;
 inline constexpr int default_window_width = 960;
 inline constexpr int default_window_height = 680;
 inline constexpr int window_border_width = 1;
-// KeyPress, ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify.
-inline constexpr long window_event_mask = 0x2804D;
+// KeyPress, ButtonPress, ButtonRelease, LeaveWindow, PointerMotion, Exposure,
+// StructureNotify.
+inline constexpr long window_event_mask = 0x2806D;
 inline constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-*";
 
 /* Process-wide state, written once by the entry */
@@ -31,8 +32,6 @@ extern unsigned long app_background_pixel;
 extern GC app_gc;
 extern StyleSet app_styles;
 extern const Theme* app_theme;
-// The WM_DELETE_WINDOW atom registered on app_window.
-extern unsigned long app_wm_delete_window;
 
 // The values this application logs, in column order.
 extern const std::vector<std::string> log_field_names;

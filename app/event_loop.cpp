@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/app_state.h"
+#include "app/desktop_properties.h"
 #include "app/input_routing.h"
 #include "app/loop_timeout.h"
 #include "app/monitor_actions.h"
@@ -16,10 +17,6 @@
 #include "toolkit/render/frame.h"
 
 namespace {
-
-bool is_delete_request(const XEvent& event) {
-  return static_cast<unsigned long>(event.xclient.data.l[0]) == app_wm_delete_window;
-}
 
 void handle_key(XKeyEvent& event) {
   char text[32] = {};
@@ -59,11 +56,21 @@ bool dispatch_event(XEvent& event) {
       // needs painting, or a fast pointer queues repaints faster than they are drawn.
       if (!motion_queued_next()) repaint_all();
       return false;
+    case LeaveNotify:
+      // Into a window of our own is not out of it (the window has no children today).
+      if (event.xcrossing.detail != NotifyInferior && route_leave()) repaint_all();
+      return false;
     case Expose:
       handle_expose(event.xexpose);
       return false;
     case ClientMessage:
-      return is_delete_request(event);
+      // A ping is answered at once, so a window manager sees a busy program as alive.
+      if (answer_ping(event)) return false;
+      return is_close_request(event);
+    case DestroyNotify:
+      // Another client (a session tool, xdotool windowclose) destroyed the window: the
+      // run ends as if it had been closed.
+      return event.xdestroywindow.window == app_window;
     default:
       return false;
   }

@@ -75,3 +75,5 @@ void route_motion(int x, int y) {
     return true;
   });
 }
+
+bool route_leave() { return on_leave(*ui.zone_graph); }

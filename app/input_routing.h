@@ -8,3 +8,5 @@ bool route_key(unsigned long keysym, std::string_view typed);
 bool route_press(int x, int y, int button);
 bool route_release(int x, int y, int button);
 void route_motion(int x, int y);
+// The pointer left the window; true when the graph's hover must be painted away.
+bool route_leave();

@@ -6,11 +6,14 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "app/desktop_properties.h"
 #include "app/window_setup.h"
 #include "toolkit/options/app_options.h"
+#include "toolkit/render/x_errors.h"
 
 static_assert(window_event_mask == (KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                                    PointerMotionMask | ExposureMask | StructureNotifyMask));
+                                    LeaveWindowMask | PointerMotionMask | ExposureMask |
+                                    StructureNotifyMask));
 
 namespace {
 
@@ -48,13 +51,12 @@ void create_app_window() {
   app_window = XCreateSimpleWindow(app_display, RootWindow(app_display, app_screen), box.x, box.y,
                                    unsigned(box.width), unsigned(box.height), window_border_width,
                                    BlackPixel(app_display, app_screen), app_background_pixel);
+  tolerate_errors_about_vanished_window(app_window);
 }
 
 void show_app_window() {
   XStoreName(app_display, app_window, window_title);
   XSelectInput(app_display, app_window, window_event_mask);
-  app_wm_delete_window = XInternAtom(app_display, "WM_DELETE_WINDOW", False);
-  Atom protocols[] = {app_wm_delete_window};
-  XSetWMProtocols(app_display, app_window, protocols, 1);
+  set_desktop_properties();
   XMapWindow(app_display, app_window);
 }

@@ -5,5 +5,5 @@
 bool open_app_display();
 // Creates app_window (unmapped) with the theme's background, and sets app_gc.
 void create_app_window();
-// Title, event mask and WM_DELETE_WINDOW protocol, then maps the window.
+// Title, event mask and the properties desktops read, then maps the window.
 void show_app_window();

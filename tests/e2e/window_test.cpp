@@ -18,14 +18,20 @@ using e2e::WindowGeometry;
 // x 20..940, y 12..628), so they show the window background.
 constexpr e2e::Point background_spots[] = {{950, 660}, {5, 660}, {950, 5}};
 
-TEST(MainWindow, CarriesTitleEventMaskAndOnlyTheDeleteProtocol) {
+TEST(MainWindow, CarriesTitleEventMaskAndTheDesktopProperties) {
   auto app = e2e::launch();
   ASSERT_TRUE(app->has_window());
   EXPECT_EQ(app->window.title(), "heatstrip - util_corvid");
-  EXPECT_EQ(app->window.event_mask(), 0x2804D);
-  EXPECT_EQ(app->window.wm_protocols(), std::vector<std::string>{"WM_DELETE_WINDOW"});
-  // No size, class or state hints: only the title and the protocol list.
-  EXPECT_EQ(app->window.property_names(), (std::vector<std::string>{"WM_NAME", "WM_PROTOCOLS"}));
+  // The keys, the buttons, pointer motion and leaving, exposures and the structure.
+  EXPECT_EQ(app->window.event_mask(), 0x2806D);
+  EXPECT_EQ(app->window.wm_protocols(),
+            (std::vector<std::string>{"WM_DELETE_WINDOW", "_NET_WM_PING"}));
+  // What window managers and taskbars read (desktop_test.cpp checks the values); no
+  // state without --fullscreen.
+  EXPECT_EQ(app->window.property_names(),
+            (std::vector<std::string>{"WM_CLASS", "WM_CLIENT_MACHINE", "WM_HINTS", "WM_NAME",
+                                      "WM_NORMAL_HINTS", "WM_PROTOCOLS", "_NET_WM_ICON",
+                                      "_NET_WM_NAME", "_NET_WM_PID"}));
 }
 
 struct GeometryCase {

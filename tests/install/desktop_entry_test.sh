@@ -16,5 +16,7 @@ report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rej
 grep -qx 'Exec=heatstrip' "$entry" || fail "Exec does not start heatstrip by name"
 grep -qx 'Icon=heatstrip' "$entry" || fail "Icon is not the installed heatstrip icon"
 grep -qx 'Terminal=false' "$entry" || fail "Terminal=false is missing"
+# The window's WM_CLASS class: docks and taskbars match the running window to the entry.
+grep -qx 'StartupWMClass=Heatstrip' "$entry" || fail "StartupWMClass is not the window's class"
 
 finish

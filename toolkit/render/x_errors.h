@@ -9,3 +9,12 @@ void install_x_error_handler();
 
 // The one error the handler swallows: BadMatch raised by a GetImage request.
 bool is_failed_read_back(int error_code, int request_code);
+
+// Another client may destroy the application's window at any moment; requests already
+// on their way then fail with BadWindow or BadDrawable naming it, until the owner has
+// seen the DestroyNotify and stopped. The handler swallows exactly those errors about
+// this window (0: none). While the window exists such an error cannot happen.
+void tolerate_errors_about_vanished_window(unsigned long window);
+
+bool is_vanished_window_error(int error_code, unsigned long resource_id,
+                              unsigned long vanishing_window);

@@ -378,6 +378,12 @@ bool on_motion(Graph& graph, int x, int y) {
   return true;
 }
 
+bool on_leave(Graph& graph) {
+  const bool was_hovering = graph.hovering == 1;
+  graph.hovering = 0;
+  return was_hovering;
+}
+
 bool on_release(Graph& graph, int mouse_button) {
   if (mouse_button != 1 || !graph.dragging) return false;
   graph.dragging = 0;

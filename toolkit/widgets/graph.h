@@ -95,6 +95,9 @@ void zoom(Graph& graph, double factor, double anchor);
 /* Events (true when consumed) */
 bool on_press(Graph& graph, int x, int y, int mouse_button);
 bool on_motion(Graph& graph, int x, int y);
+// The pointer left the window: no position is known any more, so no crosshair shows
+// until the next motion. True when a position was known.
+bool on_leave(Graph& graph);
 bool on_release(Graph& graph, int mouse_button);
 bool on_key(Graph& graph, unsigned long keysym);
 

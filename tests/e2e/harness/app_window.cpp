@@ -192,6 +192,47 @@ std::vector<std::string> AppWindow::property_names() const {
   return names;
 }
 
+std::string WindowProperty::text() const {
+  std::string bytes;
+  if (format != 8) return bytes;
+  for (long item : items) bytes.push_back(static_cast<char>(item));
+  return bytes;
+}
+
+WindowProperty AppWindow::property(const std::string& name) const {
+  WindowProperty result;
+  if (!found()) return result;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window_, XInternAtom(display_, name.c_str(), False), 0,
+                         1 << 20, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) != Success) {
+    return result;
+  }
+  if (type != None) {
+    result.type = atom_name(display_, type);
+    result.format = format;
+    for (unsigned long i = 0; i < count; ++i) {
+      // Xlib hands format-32 items over as longs, format-16 ones as shorts.
+      if (format == 8) result.items.push_back(data[i]);
+      if (format == 16) result.items.push_back(reinterpret_cast<short*>(data)[i]);
+      if (format == 32) result.items.push_back(reinterpret_cast<long*>(data)[i]);
+    }
+  }
+  if (data) XFree(data);
+  return result;
+}
+
+std::vector<std::string> AppWindow::atom_names(const std::string& property_name) const {
+  std::vector<std::string> names;
+  WindowProperty atoms = property(property_name);
+  if (atoms.type != "ATOM") return names;
+  for (long atom : atoms.items) names.push_back(atom_name(display_, static_cast<Atom>(atom)));
+  return names;
+}
+
 std::uint32_t AppWindow::pixel(int x, int y) const {
   XWindowAttributes attributes;
   XImage* image = nullptr;
@@ -352,6 +393,18 @@ void AppWindow::tap_keysym(unsigned long keysym, const std::vector<unsigned long
   sync();
 }
 
+void AppWindow::destroy() {
+  if (!found()) return;
+  XDestroyWindow(display_, window_);
+  sync();
+}
+
+void AppWindow::resize(int width, int height) {
+  if (!found()) return;
+  XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  sync();
+}
+
 void AppWindow::send_delete_request() { send_client_message("WM_PROTOCOLS", "WM_DELETE_WINDOW"); }
 
 void AppWindow::send_client_message(const std::string& message_type,
@@ -371,6 +424,44 @@ void AppWindow::send_client_message(const std::string& message_type,
   // manager's protocol messages do.
   XSendEvent(display_, window_, False, NoEventMask, &event);
   sync();
+}
+
+bool AppWindow::ping(std::chrono::milliseconds timeout) {
+  if (!found()) return false;
+  Window root = DefaultRootWindow(display_);
+  // A window manager hears the answer through its redirect on the root; SubstructureNotify
+  // gets it too and leaves the redirect free.
+  XSelectInput(display_, root, SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+  const long stamp = 424242;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = stamp;
+  event.xclient.data.l[2] = static_cast<long>(window_);
+  XSendEvent(display_, window_, False, NoEventMask, &event);
+  sync();
+  bool answered = false;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
+    while (!answered && XPending(display_)) {
+      XEvent reply;
+      XNextEvent(display_, &reply);
+      const XClientMessageEvent& m = reply.xclient;
+      answered = reply.type == ClientMessage && m.window == root && m.message_type == protocols &&
+                 m.data.l[0] == static_cast<long>(ping) && m.data.l[1] == stamp &&
+                 m.data.l[2] == static_cast<long>(window_);
+    }
+    pollfd polled{ConnectionNumber(display_), POLLIN, 0};
+    if (!answered) poll(&polled, 1, 20);
+  }
+  XSelectInput(display_, root, NoEventMask);
+  sync();
+  return answered;
 }
 
 void AppWindow::sync() const {

@@ -42,6 +42,16 @@ struct RgbImage {
 // "#rrggbb", for readable failure messages.
 std::string rgb_text(std::uint32_t rgb);
 
+// A window property as the server holds it: its type's name, its format (8, 16 or 32;
+// 0 when the property is not set) and its items, one per element of that format.
+struct WindowProperty {
+  std::string type;
+  int format = 0;
+  std::vector<long> items;
+  std::string text() const;  // the items of a format-8 property as bytes
+  bool empty() const { return format == 0; }
+};
+
 // The harness's own connection to the server and the program's top-level window, seen
 // and driven from outside as a user (XTest) and a window manager would. All coordinates
 // are window coordinates, the ones the program's events carry.
@@ -77,6 +87,9 @@ class AppWindow {
   std::vector<std::string> wm_protocols() const;
   // Names of all properties set on the window, sorted.
   std::vector<std::string> property_names() const;
+  WindowProperty property(const std::string& name) const;
+  // The names of the atoms of an ATOM-typed property, such as _NET_WM_STATE.
+  std::vector<std::string> atom_names(const std::string& property_name) const;
   // 0xRRGGBB at a window coordinate; fails the test when it cannot be read.
   std::uint32_t pixel(int x, int y) const;
   bool wait_for_pixel(int x, int y, std::uint32_t rgb,
@@ -97,10 +110,19 @@ class AppWindow {
   // One key with modifiers: "Return", "BackSpace", "ctrl+a", "shift+Left", "ctrl+shift+End".
   void press_key(const std::string& combo);
 
+  // ---- What other clients do to it ----
+  // Destroys the window, as a session tool (xdotool windowclose) does.
+  void destroy();
+  // Resizes it, as a window manager or a user through one would.
+  void resize(int width, int height);
+
   // ---- Window-manager messages ----
   void send_delete_request();
   // A ClientMessage of `message_type` whose first data word is the atom `first_word`.
   void send_client_message(const std::string& message_type, const std::string& first_word);
+  // Sends _NET_WM_PING as a window manager does; true when the program sent it back to
+  // the root within the time-out.
+  bool ping(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
  private:
   void tap_keysym(unsigned long keysym, const std::vector<unsigned long>& modifiers);

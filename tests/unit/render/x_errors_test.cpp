@@ -47,6 +47,49 @@ TEST(XErrorHandler, SmoothShapeOnAWindowPartlyOffScreenFallsBackToOpaque) {
   EXPECT_EXIT(draw_on_window_partly_off_screen(name), testing::ExitedWithCode(0), "");
 }
 
+TEST(XErrorHandler, OnlyErrorsNamingTheVanishedWindowAreItsOwn) {
+  struct Case {
+    int error_code;
+    unsigned long resource;
+    unsigned long window;
+    bool swallowed;
+  };
+  const Case cases[] = {
+      {BadWindow, 0x400001, 0x400001, true},  {BadDrawable, 0x400001, 0x400001, true},
+      {BadWindow, 0x400002, 0x400001, false}, {BadMatch, 0x400001, 0x400001, false},
+      {BadPixmap, 0x400001, 0x400001, false}, {BadWindow, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_vanished_window_error(c.error_code, c.resource, c.window), c.swallowed)
+        << c.error_code << " about " << c.resource;
+  }
+}
+
+// Exit status 0 when drawing on and asking about a window another client destroyed did
+// not end the process.
+[[noreturn]] void draw_on_a_destroyed_window(const std::string& name) {
+  Display* d = open_with_default_handler(name, 1);
+  Window w = map_test_window(d, 10, 10, 100, 100);
+  tolerate_errors_about_vanished_window(w);
+  Display* other = XOpenDisplay(name.c_str());
+  if (!other) std::exit(100);
+  XDestroyWindow(other, w);
+  XSync(other, False);
+  XClearArea(d, w, 0, 0, 10, 10, False);
+  XFillRectangle(d, w, DefaultGC(d, DefaultScreen(d)), 0, 0, 10, 10);
+  XWindowAttributes attributes;
+  const bool answered = XGetWindowAttributes(d, w, &attributes);
+  XSync(d, False);
+  std::exit(answered ? 2 : 0);
+}
+
+TEST(XErrorHandler, ADestroyedWindowDoesNotEndTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string name = display_for_children();
+  ASSERT_FALSE(name.empty());
+  EXPECT_EXIT(draw_on_a_destroyed_window(name), testing::ExitedWithCode(0), "");
+}
+
 struct FatalCase {
   const char* what;
   int installs;
@@ -68,6 +111,12 @@ TEST(XErrorHandler, EveryOtherErrorStillEndsTheProcess) {
        },
        "BadMatch"},
       {"installed twice", 2, [](Display* d) { XFreePixmap(d, 0x1fffffff); }, "BadPixmap"},
+      {"BadWindow of another window than the vanished one", 1,
+       [](Display* d) {
+         tolerate_errors_about_vanished_window(map_test_window(d, 10, 10, 50, 50));
+         XClearArea(d, 0x1fffffff, 0, 0, 1, 1, False);
+       },
+       "BadWindow"},
   };
   for (const FatalCase& c : cases) {
     EXPECT_EXIT(

@@ -253,6 +253,19 @@ TEST(GraphReadout, NamesTheHoveredPointOfEverySeries) {
   EXPECT_FALSE(crosshair_shown(g, frame.plot));
 }
 
+TEST(GraphReadout, LeavingTheWindowHidesTheCrosshairUntilTheNextMotion) {
+  Graph g = demo_graph();
+  GraphFrame frame = layout_graph(g, fallback_metrics());
+  EXPECT_FALSE(on_leave(g)) << "nothing was hovered yet";
+  on_motion(g, frame.plot.left + 10, frame.plot.top + 10);
+  ASSERT_TRUE(crosshair_shown(g, frame.plot));
+  EXPECT_TRUE(on_leave(g));
+  EXPECT_FALSE(crosshair_shown(g, frame.plot));
+  EXPECT_FALSE(on_leave(g));
+  on_motion(g, frame.plot.left + 10, frame.plot.top + 10);
+  EXPECT_TRUE(crosshair_shown(g, frame.plot));
+}
+
 TEST(GraphZoom, KeepsTheAnchoredPositionAndClamps) {
   struct Case {
     const char* name;

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+#include "tests/e2e/harness/csv_log.h"
+#include "tests/e2e/harness/e2e.h"
+
+// How the window behaves towards the rest of the desktop: other clients, window managers
+// and the pointer leaving it. No window manager runs; the harness plays its part.
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string no_sensor_report =
+    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
+    "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
+
+// Where two captures differ, for the failure message; empty when they are the same.
+std::string difference(const e2e::RgbImage& before, const e2e::RgbImage& after) {
+  if (before.width != after.width || before.height != after.height) {
+    return "the size changed from " + std::to_string(before.width) + "x" +
+           std::to_string(before.height) + " to " + std::to_string(after.width) + "x" +
+           std::to_string(after.height);
+  }
+  long count = 0;
+  std::ostringstream first;
+  for (int y = 0; y < before.height; ++y) {
+    for (int x = 0; x < before.width; ++x) {
+      if (before.at(x, y) == after.at(x, y)) continue;
+      if (count++ == 0) {
+        first << " (first at (" << x << ", " << y << "): " << e2e::rgb_text(before.at(x, y))
+              << " became " << e2e::rgb_text(after.at(x, y)) << ")";
+      }
+    }
+  }
+  return count == 0 ? "" : std::to_string(count) + " pixels differ" + first.str();
+}
+
+// The window once two captures in a row agree: the paints asked for so far are done.
+e2e::RgbImage settled_capture(const e2e::AppWindow& window) {
+  e2e::RgbImage previous = window.capture();
+  for (auto deadline = std::chrono::steady_clock::now() + 5s;
+       std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(50ms);
+    e2e::RgbImage next = window.capture();
+    if (difference(previous, next).empty()) return next;
+    previous = std::move(next);
+  }
+  ADD_FAILURE() << "the window kept changing for 5 s";
+  return previous;
+}
+
+// Without sensors nothing changes the window after the start.
+std::unique_ptr<e2e::RunningApp> launch_static(std::vector<std::string> args = {}) {
+  return e2e::launch(
+      {.args = std::move(args), .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+}
+
+// ---- Destroyed by another client ----
+
+struct DestroyCase {
+  const char* name;
+  // two_zones: a live run repaints every second, and some of its requests meet the
+  // vanished window.
+  const char* fixture;
+};
+
+void PrintTo(const DestroyCase& c, std::ostream* out) { *out << c.name; }
+
+class DestroyedWindow : public testing::TestWithParam<DestroyCase> {};
+
+TEST_P(DestroyedWindow, EndsTheRunAsACloseDoes) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  e2e::ScratchDir logs;
+  const std::string log = logs.file("run.csv");
+  auto app = e2e::launch({.args = {"--logging", log, "--interval", "0.1"},
+                          .sysfs_fixture = e2e::project_fixture(GetParam().fixture)});
+  ASSERT_TRUE(app->has_window());
+  ASSERT_TRUE(e2e::wait_for_log_rows(log, "sample", 2));
+
+  app->window.destroy();
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  EXPECT_EQ(app->process.stderr_text(), "");
+  EXPECT_TRUE(e2e::ends_with_one_shutdown_row(e2e::log_lines(log)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DestroyedWindow,
+    testing::Values(DestroyCase{"idle", "sysfs/empty"},
+                    DestroyCase{"during_a_live_run", "sysfs/two_zones"}),
+    [](const testing::TestParamInfo<DestroyCase>& info) { return info.param.name; });
+
+// ---- The pointer leaves the window ----
+
+struct LeaveCase {
+  const char* name;
+  std::vector<std::string> args;
+  e2e::Point exit;  // where the pointer goes, in window coordinates, outside the window
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
+
+class PointerLeaves : public testing::TestWithParam<LeaveCase> {};
+
+TEST_P(PointerLeaves, ClearsTheHoverAsLeavingThePlotDoes) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  auto app = launch_static(GetParam().args);
+  ASSERT_TRUE(app->has_window());
+  ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
+  app->window.move_to(1100, 900);
+  e2e::RgbImage before = settled_capture(app->window);
+
+  // Over the plot the crosshair and the read-out show.
+  app->window.move_to(400, 180);
+  EXPECT_NE(difference(before, settled_capture(app->window)), "");
+
+  // Straight out of the plot, past the window's edge: no motion lands outside the plot
+  // inside the window, only the pointer leaving it.
+  app->window.move_to(GetParam().exit.x, GetParam().exit.y);
+  EXPECT_EQ(difference(before, settled_capture(app->window)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, PointerLeaves,
+    testing::Values(LeaveCase{"above_the_window", {}, {400, -15}},
+                    LeaveCase{"right_of_the_window", {}, {1100, 180}},
+                    LeaveCase{"rounded_look", {"--theme", "nord"}, {400, -15}}),
+    [](const testing::TestParamInfo<LeaveCase>& info) { return info.param.name; });
+
+// A window mapped over the pointer takes it from the window below: a LeaveNotify
+// without any motion.
+TEST(PointerLeaves, OntoAWindowOnTopClearsTheHover) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  auto app = launch_static();
+  ASSERT_TRUE(app->has_window());
+  ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
+  app->window.move_to(1100, 900);
+  e2e::RgbImage before = settled_capture(app->window);
+  app->window.move_to(400, 180);
+  EXPECT_NE(difference(before, settled_capture(app->window)), "");
+
+  Display* display = app->window.display();
+  e2e::Point origin = app->window.origin_on_root();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0xff00ff;
+  Window cover = XCreateWindow(display, DefaultRootWindow(display), origin.x + 300,
+                               origin.y + 120, 300, 120, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  // Long enough for the program to have painted the hover away under the cover.
+  std::this_thread::sleep_for(300ms);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  EXPECT_EQ(difference(before, settled_capture(app->window)), "");
+}
+
+// ---- What desktops read from the window ----
+
+std::string host_name() {
+  char name[HOST_NAME_MAX + 1] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+TEST(DesktopProperties, ReadBackWithAPlainClient) {
+  auto app = e2e::launch();
+  ASSERT_TRUE(app->has_window());
+  const e2e::AppWindow& window = app->window;
+
+  e2e::WindowProperty wm_class = window.property("WM_CLASS");
+  EXPECT_EQ(wm_class.type, "STRING");
+  EXPECT_EQ(wm_class.text(), std::string("heatstrip\0Heatstrip\0", 20));
+
+  e2e::WindowProperty machine = window.property("WM_CLIENT_MACHINE");
+  EXPECT_EQ(machine.type, "STRING");
+  EXPECT_EQ(machine.text(), host_name());
+  e2e::WindowProperty pid = window.property("_NET_WM_PID");
+  EXPECT_EQ(pid.type, "CARDINAL");
+  EXPECT_EQ(pid.items, std::vector<long>{app->process.pid()});
+
+  e2e::WindowProperty name = window.property("_NET_WM_NAME");
+  EXPECT_EQ(name.type, "UTF8_STRING");
+  EXPECT_EQ(name.text(), "heatstrip - util_corvid");
+
+  // flags (InputHint | StateHint), input, initial_state (NormalState).
+  e2e::WindowProperty hints = window.property("WM_HINTS");
+  EXPECT_EQ(hints.type, "WM_HINTS");
+  ASSERT_GE(hints.items.size(), 3u);
+  EXPECT_EQ(hints.items[0] & 3, 3);
+  EXPECT_EQ(hints.items[1], 1);
+  EXPECT_EQ(hints.items[2], 1);
+
+  EXPECT_EQ(window.wm_protocols(), (std::vector<std::string>{"WM_DELETE_WINDOW", "_NET_WM_PING"}));
+  EXPECT_TRUE(app->window.ping()) << "no answer to _NET_WM_PING";
+  EXPECT_TRUE(window.property("_NET_WM_STATE").empty());
+
+  // Width, height and pixels for 16, 32 and 48: the packaged SVG's picture, a dark
+  // rounded panel with transparent corners.
+  e2e::WindowProperty icon = window.property("_NET_WM_ICON");
+  EXPECT_EQ(icon.type, "CARDINAL");
+  size_t at = 0;
+  for (long size : {16, 32, 48}) {
+    SCOPED_TRACE(size);
+    ASSERT_GE(icon.items.size(), at + 2 + size * size);
+    EXPECT_EQ(icon.items[at], size);
+    EXPECT_EQ(icon.items[at + 1], size);
+    const long* pixels = &icon.items[at + 2];
+    auto alpha = [&](long x, long y) { return (pixels[y * size + x] >> 24) & 0xff; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(size - 1, size - 1), 0);
+    EXPECT_EQ(alpha(size / 2, size / 2), 0xff);
+    at += 2 + size * size;
+  }
+  EXPECT_EQ(icon.items.size(), at);
+
+  app->window.send_delete_request();
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+}
+
+struct SizeHintCase {
+  const char* name;
+  std::vector<std::string> args;
+  long flags;  // USSize 2, PPosition 4, PSize 8, PMinSize 16
+  std::vector<long> box;
+  std::vector<std::string> state;
+};
+
+void PrintTo(const SizeHintCase& c, std::ostream* out) { *out << c.name; }
+
+class SizeHints : public testing::TestWithParam<SizeHintCase> {};
+
+// The private server's screen is 1280x1024; with no window manager the window keeps the
+// place and size it asked for.
+TEST_P(SizeHints, TellThePlaceTheSizeWhoChoseItAndTheSmallestSize) {
+  auto app = e2e::launch({.args = GetParam().args});
+  ASSERT_TRUE(app->has_window());
+  e2e::WindowProperty hints = app->window.property("WM_NORMAL_HINTS");
+  EXPECT_EQ(hints.type, "WM_SIZE_HINTS");
+  ASSERT_GE(hints.items.size(), 7u);
+  EXPECT_EQ(hints.items[0], GetParam().flags);
+  EXPECT_EQ(std::vector<long>(hints.items.begin() + 1, hints.items.begin() + 5), GetParam().box);
+  EXPECT_EQ(hints.items[5], 200);
+  EXPECT_EQ(hints.items[6], 150);
+  EXPECT_EQ(app->window.atom_names("_NET_WM_STATE"), GetParam().state);
+  e2e::WindowGeometry geometry = app->window.geometry();
+  EXPECT_EQ((std::vector<long>{geometry.x, geometry.y, geometry.width, geometry.height}),
+            GetParam().box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SizeHints,
+    testing::Values(SizeHintCase{"default", {}, 4 | 8 | 16, {20, 20, 960, 680}, {}},
+                    SizeHintCase{"geometry", {"--geometry", "640x480"}, 2 | 4 | 16,
+                                 {20, 20, 640, 480}, {}},
+                    SizeHintCase{"fullscreen", {"--fullscreen"}, 4 | 8 | 16, {0, 0, 1278, 1022},
+                                 {"_NET_WM_STATE_FULLSCREEN"}},
+                    SizeHintCase{"fullscreen_beats_geometry",
+                                 {"--geometry", "640x480", "--fullscreen"}, 4 | 8 | 16,
+                                 {0, 0, 1278, 1022}, {"_NET_WM_STATE_FULLSCREEN"}}),
+    [](const testing::TestParamInfo<SizeHintCase>& info) { return info.param.name; });
+
+}  // namespace
