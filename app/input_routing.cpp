@@ -76,4 +76,11 @@ void route_motion(int x, int y) {
   });
 }
 
-bool route_leave() { return on_leave(*ui.zone_graph); }
+bool route_leave() {
+  bool hovered = false;
+  first_to_take<Graph>([&](Graph& graph) {
+    hovered = on_leave(graph) || hovered;
+    return false;
+  });
+  return hovered;
+}
