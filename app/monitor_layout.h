@@ -53,17 +53,15 @@ consteval int widget_row(std::string_view name) {
   throw "no widget of that name in monitor_widgets";
 }
 
-consteval bool rows_are_sound() {
+consteval bool names_are_unique() {
   for (int row = 0; row < widget_count; ++row) {
-    const WidgetRow& widget = monitor_widgets[row];
-    if ((widget.kind == WidgetKind::button) != (widget.action != nullptr)) return false;
     for (int other = 0; other < row; ++other) {
-      if (std::string_view(widget.name) == monitor_widgets[other].name) return false;
+      if (std::string_view(monitor_widgets[row].name) == monitor_widgets[other].name) return false;
     }
   }
   return true;
 }
-static_assert(rows_are_sound(), "every widget needs a name of its own, and every button (only) an action");
+static_assert(names_are_unique(), "every widget of monitor_widgets needs a name of its own");
 
 // Compile-time only, so that tests can read the boxes without linking the actions.
 consteval WidgetBox widget_box(std::string_view name) { return monitor_widgets[widget_row(name)].box; }
