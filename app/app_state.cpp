@@ -9,4 +9,3 @@ StyleSet app_styles;
 const Theme* app_theme = nullptr;
 
 const std::vector<std::string> log_field_names{"max_temp_millic", "battery_percent"};
-const std::vector<std::string> app_option_names;

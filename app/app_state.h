@@ -10,8 +10,6 @@ struct Theme;
 /* Fixed values of this application */
 inline constexpr const char* application_name = "heatstrip";
 inline constexpr const char* application_version = "1.0.0";
-inline constexpr const char* application_options_text =
-    "app options: none (GUI app; common options above)";
 inline constexpr const char* window_title = "heatstrip - util_corvid";
 inline constexpr int default_window_x = 20;
 inline constexpr int default_window_y = 20;
@@ -35,5 +33,3 @@ extern const Theme* app_theme;
 
 // The values this application logs, in column order.
 extern const std::vector<std::string> log_field_names;
-// This application accepts no options beyond the common ones.
-extern const std::vector<std::string> app_option_names;

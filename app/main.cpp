@@ -5,8 +5,10 @@
 #include "app/app_state.h"
 #include "app/app_styles_setup.h"
 #include "app/event_loop.h"
+#include "app/heatstrip_options.h"
 #include "app/main_window.h"
 #include "app/monitor_actions.h"
+#include "app/monitor_state.h"
 #include "app/monitor_window.h"
 #include "app/run_logging.h"
 #include "app/window_view.h"
@@ -19,10 +21,11 @@ namespace {
 // The exit status when the options end the run: 0 after help, version or the theme list,
 // 2 after a usage error (already reported).
 std::optional<int> parse_options(int argc, char** argv) {
+  HeatstripOptions own;
   switch (parse_common_options(argc, argv, application_name, application_version,
-                               application_options_text, app_option_names, log_field_names,
-                               app_options)) {
+                               heatstrip_option_table(own), log_field_names, app_options)) {
     case 0:
+      monitor_state().sensor_choice = own.sensors;
       return std::nullopt;
     case 1:
       return 0;

@@ -35,7 +35,7 @@ void sample_now(MonitorState& state, const MonitorView& view, double now, const 
   state.samples_wanted = read_count_entry(entry_text(view.count_text));
   state.interval_s = read_interval_entry(entry_text(view.interval_text));
 
-  state.zone_count = discover_sensors(sysfs_root, state.slots, max_sensors);
+  state.zone_count = discover_sensors(sysfs_root, state.sensor_choice, state.slots, max_sensors);
   if (state.zone_count == 0) {
     report_no_sensor(state, view);
     return;

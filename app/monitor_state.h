@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sensor_choice.h"
+
 /* Limits */
 constexpr int max_sensors = 32;
 constexpr int max_samples = 64;
@@ -32,6 +34,8 @@ struct MonitorState {
   bool live = false;
   double next_due = 0;  // monotonic seconds
   std::string summary;  // empty: no report yet
+  // What the command line asked of discovery; set once by the entry.
+  SensorChoice sensor_choice;
 
   SensorSlot slots[max_sensors];
   ZoneName names[max_sensors] = {};

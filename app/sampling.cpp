@@ -22,7 +22,11 @@ void take_sample(MonitorState& state) {
 
 void finish_sampling(MonitorState& state, const MonitorView& view) {
   state.live = false;
-  print_zone_table(view.out, state.names, state.samples, state.zone_count, state.samples_wanted, false);
+  // Distinct names run longer than the column the plain ones fit; the table keeps its
+  // alignment by widening the column, in that mode only.
+  const int name_width =
+      state.sensor_choice.distinct ? widest_name_column(state.names, state.zone_count) : default_name_column;
+  print_zone_table(view.out, state.names, state.samples, state.zone_count, state.samples_wanted, false, name_width);
   build_zones(state, state.names, state.samples, state.zone_count, state.samples_wanted);
   publish_progress(state, view, "report complete");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "app/printf_text.h"
 
@@ -35,9 +36,9 @@ std::string sparkline(std::span<const double> readings, Glyph glyph) {
   return line;
 }
 
-std::string zone_row_text(const char* name, std::span<const double> readings) {
+std::string zone_row_text(const char* name, std::span<const double> readings, int name_width) {
   const Extent e = extent_of(readings);
-  return printf_text("%-20s %6.1fC %6.1fC %6.1fC  ", name, readings.back(), e.lo, e.hi) +
+  return printf_text("%-*s %6.1fC %6.1fC %6.1fC  ", name_width, name, readings.back(), e.lo, e.hi) +
          block_sparkline(readings) + "\n";
 }
 
@@ -95,18 +96,28 @@ std::string selftest_ok_line(int n, int m) {
   return printf_text("selftest: ok (%d mock zones x %d samples)\n", n, m);
 }
 
-std::string zone_table_text(const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest) {
+int widest_name_column(const ZoneName* names, int n) {
+  size_t widest = default_name_column;
+  for (int i = 0; i < n; ++i) widest = std::max(widest, std::strlen(names[i]));
+  return int(widest);
+}
+
+std::string zone_table_text(const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest,
+                            int name_width) {
   assert((n == 0 || m >= 1) && "a zone table needs at least one reading per zone");
-  std::string text = printf_text("%-20s %7s %7s %7s  %s\n", "zone", "cur", "min", "max", "history");
-  for (int i = 0; i < n; ++i) text += zone_row_text(names[i], std::span<const double>(samples[i], size_t(m)));
+  std::string text = printf_text("%-*s %7s %7s %7s  %s\n", name_width, "zone", "cur", "min", "max", "history");
+  for (int i = 0; i < n; ++i) {
+    text += zone_row_text(names[i], std::span<const double>(samples[i], size_t(m)), name_width);
+  }
   text += printf_text("%d zone(s) sampled %d time(s)\n", n, m);
   if (selftest) text += selftest_ok_line(n, m);
   return text;
 }
 
-void print_zone_table(FILE* out, const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest) {
+void print_zone_table(FILE* out, const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest,
+                      int name_width) {
   if (!out) return;
-  std::fputs(zone_table_text(names, samples, n, m, selftest).c_str(), out);
+  std::fputs(zone_table_text(names, samples, n, m, selftest, name_width).c_str(), out);
   std::fflush(out);
 }
 

@@ -46,10 +46,17 @@ std::string block_sparkline(std::span<const double> readings);
 std::string ramp_sparkline(std::span<const double> readings);
 
 /* Console report */
-std::string zone_table_text(const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest);
+// Names are padded to this many characters and longer ones push their row to the right,
+// unless the caller widens the column.
+inline constexpr int default_name_column = 20;
+// The default width, or the longest of the n names when that is longer.
+int widest_name_column(const ZoneName* names, int n);
+std::string zone_table_text(const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest,
+                            int name_width = default_name_column);
 std::string selftest_ok_line(int n, int m);
 // Writes zone_table_text to out and flushes it.
-void print_zone_table(FILE* out, const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest);
+void print_zone_table(FILE* out, const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest,
+                      int name_width = default_name_column);
 
 /* Zones and report widgets */
 // Replaces state.zones with the n zones of m readings each and sets state.summary.

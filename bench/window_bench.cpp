@@ -16,6 +16,7 @@
 
 #include "app/app_state.h"
 #include "app/app_styles_setup.h"
+#include "app/heatstrip_options.h"
 #include "app/main_window.h"
 #include "app/monitor_actions.h"
 #include "app/monitor_state.h"
@@ -169,9 +170,9 @@ void fill_report(int zones) {
 
 bool build_window(int argc, char** argv) {
   if (!use_private_display()) return false;
+  HeatstripOptions own;
   if (parse_common_options(argc, argv, application_name, application_version,
-                           application_options_text, app_option_names, log_field_names,
-                           app_options) != 0) {
+                           heatstrip_option_table(own), log_field_names, app_options) != 0) {
     return false;
   }
   app_theme = app_options.theme;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/options/app_option_table.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/option_values.h"
 #include "toolkit/options/theme_listing.h"
@@ -28,6 +29,7 @@ struct AppDescription {
   const std::string& options_text;
   const std::vector<std::string>& option_names;
   const std::vector<std::string>& log_field_names;
+  const AppOptionTable& option_table;
 };
 
 struct Walk {
@@ -160,6 +162,29 @@ int on_render_mode(Walk& walk) {
   return go_on;
 }
 
+const AppOption* find_table_option(const Walk& walk, std::string_view argument) {
+  for (const AppOption& option : walk.app.option_table) {
+    if (argument == option.name) return &option;
+    if (!option.value_name.empty() && starts_with(argument, option.name + "=")) return &option;
+  }
+  return nullptr;
+}
+
+// Every argument it consumes goes to app_args too, as the application typed it.
+int on_table_option(Walk& walk, const AppOption& option) {
+  walk.options.app_args.emplace_back(walk.current());
+  std::string value;
+  if (!option.value_name.empty()) {
+    const bool separate = walk.current() == option.name;
+    std::optional<std::string> given = option_value(walk);
+    if (given && separate) walk.options.app_args.push_back(*given);
+    if (!given || given->empty()) return option_error(walk, option.missing_value_message);
+    value = *given;
+  }
+  if (std::optional<std::string> message = option.apply(value)) return option_error(walk, *message);
+  return go_on;
+}
+
 bool is_app_option(const Walk& walk, std::string_view argument) {
   for (const std::string& name : walk.app.option_names) {
     if (argument == name) return true;
@@ -170,6 +195,7 @@ bool is_app_option(const Walk& walk, std::string_view argument) {
 
 int on_other(Walk& walk) {
   std::string_view argument = walk.current();
+  if (const AppOption* option = find_table_option(walk, argument)) return on_table_option(walk, *option);
   if (starts_with(argument, "--") && !is_app_option(walk, argument)) {
     return option_error(walk, "unknown option " + std::string(argument));
   }
@@ -224,12 +250,9 @@ void hand_over_render_mode(const AppOptions& options) {
 
 }  // namespace
 
-int parse_common_options(int argc, char** argv, const std::string& app_name,
-                         const std::string& version, const std::string& app_options_text,
-                         const std::vector<std::string>& app_option_names,
-                         const std::vector<std::string>& log_field_names, AppOptions& options,
-                         FILE* out, FILE* err) {
-  AppDescription app{app_name, version, app_options_text, app_option_names, log_field_names};
+namespace {
+
+int parse(int argc, char** argv, const AppDescription& app, AppOptions& options, FILE* out, FILE* err) {
   Walk walk{argc, argv, 1, app, options, out, err};
   for (; walk.index < argc; ++walk.index) {
     if (walk.current() == "--logic") {
@@ -245,10 +268,43 @@ int parse_common_options(int argc, char** argv, const std::string& app_name,
   return go_on;
 }
 
+const AppOptionTable no_option_table;
+const std::vector<std::string> no_option_names;
+
+}  // namespace
+
+int parse_common_options(int argc, char** argv, const std::string& app_name,
+                         const std::string& version, const std::string& app_options_text,
+                         const std::vector<std::string>& app_option_names,
+                         const std::vector<std::string>& log_field_names, AppOptions& options,
+                         FILE* out, FILE* err) {
+  AppDescription app{app_name, version, app_options_text, app_option_names, log_field_names,
+                     no_option_table};
+  return parse(argc, argv, app, options, out, err);
+}
+
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const std::string& app_options_text,
                          const std::vector<std::string>& app_option_names,
                          const std::vector<std::string>& log_field_names, AppOptions& options) {
   return parse_common_options(argc, argv, app_name, version, app_options_text, app_option_names,
                               log_field_names, options, stdout, stderr);
+}
+
+int parse_common_options(int argc, char** argv, const std::string& app_name,
+                         const std::string& version, const AppOptionTable& app_option_table,
+                         const std::vector<std::string>& log_field_names, AppOptions& options,
+                         FILE* out, FILE* err) {
+  const std::string options_text =
+      app_option_table.empty() ? std::string() : app_options_usage_text(app_option_table);
+  AppDescription app{app_name, version, options_text, no_option_names, log_field_names,
+                     app_option_table};
+  return parse(argc, argv, app, options, out, err);
+}
+
+int parse_common_options(int argc, char** argv, const std::string& app_name,
+                         const std::string& version, const AppOptionTable& app_option_table,
+                         const std::vector<std::string>& log_field_names, AppOptions& options) {
+  return parse_common_options(argc, argv, app_name, version, app_option_table, log_field_names,
+                              options, stdout, stderr);
 }

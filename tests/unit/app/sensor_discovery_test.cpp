@@ -150,11 +150,15 @@ TEST(DiscoverSensors, RealCaptures) {
         {"foosensor", "/class/hwmon/hwmon4/temp1_input", 55.0},
         {"foosensor", "/class/hwmon/hwmon4/temp2_input", 54.0},
         {"hwmon", "/class/hwmon/hwmon9/temp1_input", 56.0}}},
-      // Its hwmon inputs sit in hwmon0/device/, which the pattern does not reach.
+      // Its hwmon inputs sit in hwmon0/device/ (hwmon0 has none of its own), seven of
+      // them empty.
       {"udev-thinkpad-2011",
-       2,
+       11,
        {{"acpitz", "/class/thermal/thermal_zone0/temp", 46.0},
-        {"acpitz", "/class/thermal/thermal_zone1/temp", 47.0}}},
+        {"acpitz", "/class/thermal/thermal_zone1/temp", 47.0},
+        {"hwmon", "/class/hwmon/hwmon0/device/temp10_input", 49.0},
+        {"hwmon", "/class/hwmon/hwmon0/device/temp1_input", 46.0},
+        {"hwmon", "/class/hwmon/hwmon0/device/temp9_input", 35.0}}},
       {"telegraf-temp",
        8,
        {{"Composite", "/class/hwmon/hwmon0/temp1_input", 32.85},

@@ -34,25 +34,50 @@ class MemoryStream {
 
 }  // namespace
 
+namespace {
+
+struct Argv {
+  explicit Argv(const std::vector<std::string>& args) : storage{"prog"} {
+    storage.insert(storage.end(), args.begin(), args.end());
+    for (std::string& arg : storage) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+  }
+  int count() const { return int(storage.size()); }
+  std::vector<std::string> storage;
+  std::vector<char*> pointers;
+};
+
+template <typename Parse>
+CapturedParse capture(const std::vector<std::string>& args, Parse parse) {
+  Argv argv(args);
+  MemoryStream out;
+  MemoryStream err;
+  CapturedParse captured;
+  captured.result = parse(argv.count(), argv.pointers.data(), captured.options, out.file(), err.file());
+  captured.out = out.take();
+  captured.err = err.take();
+  return captured;
+}
+
+}  // namespace
+
 CapturedParse run_parser(const std::vector<std::string>& args, const std::string& app_name,
                          const std::string& version, const std::string& app_options_text,
                          const std::vector<std::string>& app_option_names,
                          const std::vector<std::string>& log_field_names) {
-  std::vector<std::string> storage{"prog"};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  return capture(args, [&](int argc, char** argv, AppOptions& options, FILE* out, FILE* err) {
+    return parse_common_options(argc, argv, app_name, version, app_options_text, app_option_names,
+                                log_field_names, options, out, err);
+  });
+}
 
-  MemoryStream out;
-  MemoryStream err;
-  CapturedParse captured;
-  captured.result = parse_common_options(int(storage.size()), argv.data(), app_name, version,
-                                         app_options_text, app_option_names, log_field_names,
-                                         captured.options, out.file(), err.file());
-  captured.out = out.take();
-  captured.err = err.take();
-  return captured;
+CapturedParse run_table_parser(const std::vector<std::string>& args, const std::string& app_name,
+                               const AppOptionTable& app_option_table,
+                               const std::vector<std::string>& log_field_names) {
+  return capture(args, [&](int argc, char** argv, AppOptions& options, FILE* out, FILE* err) {
+    return parse_common_options(argc, argv, app_name, "0.1", app_option_table, log_field_names, options, out,
+                                err);
+  });
 }
 
 void reset_parser_state(RenderMode mode) {

@@ -1,0 +1,12 @@
+#pragma once
+#include "app/sensor_choice.h"
+#include "toolkit/options/app_option_table.h"
+
+// What heatstrip's own options set.
+struct HeatstripOptions {
+  SensorChoice sensors;
+};
+
+/* The option table handed to the option parser */
+// One row per option; each row's action writes into `options`, which must outlive parsing.
+AppOptionTable heatstrip_option_table(HeatstripOptions& options);
