@@ -178,14 +178,23 @@ std::vector<TreeCase> tree_cases() {
        }),
        {"12376", "81"},
        true},
-      // Its hwmon inputs sit in hwmon0/device/, out of the pattern's reach; its battery
-      // has no capacity file.
+      // Its hwmon inputs sit in hwmon0/device/, as hwmon0 has none of its own; seven of
+      // them are empty. Its battery has no capacity file.
       {"captured_udev_thinkpad_2011",
        e2e::shared_sysfs_fixture("udev-thinkpad-2011"),
        nullptr,
        five_reading_report({
            "acpitz                 46.0C   46.0C   46.0C  ▅▅▅▅▅",
            "acpitz                 47.0C   47.0C   47.0C  ▅▅▅▅▅",
+           steady_row("hwmon", 49.0),
+           steady_row("hwmon", 43.0),
+           steady_row("hwmon", 46.0),
+           steady_row("hwmon", 41.0),
+           steady_row("hwmon", 33.0),
+           steady_row("hwmon", 63.0),
+           steady_row("hwmon", 35.0),
+           steady_row("hwmon", 33.0),
+           steady_row("hwmon", 35.0),
        }),
        {"47000", ""},
        true},

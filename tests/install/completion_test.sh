@@ -57,6 +57,10 @@ expect "retained" heatstrip --render-mode = ret
 expect "$(prefixed --render-mode= "${modes[@]}")" heatstrip --render-mode=
 expect "" heatstrip --geometry ""
 expect "" heatstrip --interval ""
+# A sensor-name pattern: neither file names nor options.
+expect "" heatstrip --hide ""
+expect "" heatstrip --hide = Co
+expect "--distinct" heatstrip --hide "nvme*" --dis
 expect "$(printf '%s\n' --geometry --geometry=)" heatstrip --theme nord --geo
 
 # File names, blanks included, after the options that take a file.

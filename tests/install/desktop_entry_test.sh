@@ -13,7 +13,9 @@ fi
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rejects $entry"
 [[ -z $report ]] || fail "desktop-file-validate: $report"
 
-grep -qx 'Exec=heatstrip' "$entry" || fail "Exec does not start heatstrip by name"
+# Started from a menu nobody types an option, and the machine is a real one: each sensor
+# once, under a name that tells it apart.
+grep -qx 'Exec=heatstrip --distinct' "$entry" || fail "Exec does not start heatstrip --distinct by name"
 grep -qx 'Icon=heatstrip' "$entry" || fail "Icon is not the installed heatstrip icon"
 grep -qx 'Terminal=false' "$entry" || fail "Terminal=false is missing"
 # The window's WM_CLASS class: docks and taskbars match the running window to the entry.
