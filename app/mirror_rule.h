@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-// The kernel's generic thermal layer registers a hardware monitor for the zones of each
-// type (drivers/thermal/thermal_hwmon.c, hwmon_device_register_for_thermal with the
-// zone's device as parent): every input of that hwmon reads a zone's temperature again.
-// Such an hwmon shows itself in sysfs by its parent: hwmonN/device is the zone's own
-// directory (/sys/devices/virtual/thermal/thermal_zoneM, where hwmonN itself sits as a
-// subdirectory). No other driver places a hardware monitor below a thermal zone.
+// The kernel's generic thermal layer (drivers/thermal/thermal_hwmon.c) registers one
+// hardware monitor per zone type, with the first zone of that type as its parent device;
+// each of its inputs reads one of those zones again. Such an hwmon shows itself in sysfs by
+// that parent: hwmonN/device is a thermal zone's own directory, and hwmonN sits inside it
+// (/sys/devices/virtual/thermal/thermal_zoneM/hwmonN). No other driver puts a hardware
+// monitor below a thermal zone, so every input of such a chip is a mirror.
 
 /* Mirrors */
 // zone_devices: the resolved directories of the thermal zones.
