@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/sensor_files.h"
-#include "app/sensor_inventory.h"
 #include "app/sensor_naming.h"
 
 namespace {
@@ -14,23 +13,7 @@ void fill_slot(SensorSlot& slot, const std::string& name, const std::string& pat
   slot.first_reading = reading;
 }
 
-size_t last_component_start(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == path.npos ? 0 : slash + 1;
-}
-
 }  // namespace
-
-std::string thermal_name_path(const std::string& sensor_path) {
-  return sensor_path.substr(0, last_component_start(sensor_path)) + "type";
-}
-
-std::string hwmon_label_path(const std::string& sensor_path) {
-  std::string label = sensor_path;
-  const size_t input = label.find("_input", last_component_start(label));
-  if (input != label.npos) label.replace(input, 6, "_label");
-  return label;
-}
 
 int discover_sensors(const std::string& sysfs_root, SensorSlot* slots, int capacity) {
   return discover_sensors(sysfs_root, SensorChoice{}, slots, capacity);

@@ -3,12 +3,7 @@
 
 #include "app/monitor_state.h"
 #include "app/sensor_choice.h"
-
-/* Name files */
-// …/thermal_zone0/temp -> …/thermal_zone0/type
-std::string thermal_name_path(const std::string& sensor_path);
-// …/hwmon1/temp2_input -> …/hwmon1/temp2_label (the first "_input" of the last component)
-std::string hwmon_label_path(const std::string& sensor_path);
+#include "app/sensor_inventory.h"
 
 /* Discovery */
 // Fills slots with every readable sensor under sysfs_root: the thermal zones in glob

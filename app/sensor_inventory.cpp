@@ -3,7 +3,6 @@
 #include <glob.h>
 
 #include "app/mirror_rule.h"
-#include "app/sensor_discovery.h"
 #include "app/sensor_files.h"
 
 namespace {
@@ -11,6 +10,11 @@ namespace {
 std::string last_component(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == path.npos ? path : path.substr(slash + 1);
+}
+
+size_t last_component_start(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == path.npos ? 0 : slash + 1;
 }
 
 std::string parent_of(const std::string& path) {
@@ -58,6 +62,17 @@ std::vector<FoundChip> scan_chips(const std::string& sysfs_root, const std::vect
 }
 
 }  // namespace
+
+std::string thermal_name_path(const std::string& sensor_path) {
+  return sensor_path.substr(0, last_component_start(sensor_path)) + "type";
+}
+
+std::string hwmon_label_path(const std::string& sensor_path) {
+  std::string label = sensor_path;
+  const size_t input = label.find("_input", last_component_start(label));
+  if (input != label.npos) label.replace(input, 6, "_label");
+  return label;
+}
 
 std::string escape_glob(const std::string& text) {
   std::string escaped;

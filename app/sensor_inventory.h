@@ -32,6 +32,12 @@ struct SensorInventory {
   std::vector<FoundChip> chips;  // in glob order, each chip's inputs too; only chips with inputs
 };
 
+/* Name files */
+// …/thermal_zone0/temp -> …/thermal_zone0/type
+std::string thermal_name_path(const std::string& sensor_path);
+// …/hwmon1/temp2_input -> …/hwmon1/temp2_label (the first "_input" of the last component)
+std::string hwmon_label_path(const std::string& sensor_path);
+
 /* Scanning */
 // The hwmon inputs of a chip are its own temp*_input files; a chip with none of its own
 // is read from hwmonN/device/, where older drivers keep them.
