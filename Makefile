@@ -1,4 +1,6 @@
 # The front door: `make run` and `make test` install what is missing, build, and go.
+# `make run` needs only the compiler, CMake, Ninja, the libX11 headers and Xvfb, and builds
+# only the program; `make test` installs and builds everything else.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
@@ -6,75 +8,87 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test unit e2e sanitize sanitize-e2e-asan sanitize-e2e-tsan fuzz fuzz-long install deb screenshots clean
+.PHONY: all deps test-deps program build run test unit e2e sanitize sanitize-e2e-asan sanitize-e2e-tsan fuzz fuzz-long install deb screenshots bench bench-peers clean
 
-all: build
+all: program
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh packages-run.txt
 
-build: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+test-deps:
+	@scripts/install-deps.sh packages-run.txt packages-test.txt
+
+# The test suites join the tree only when their packages are present (tests/CMakeLists.txt
+# says which are missing); the program never needs them.
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+program: deps
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) --target heatstrip
+
+build: test-deps
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	@scripts/run.sh $(BUILD)/heatstrip $(ARGS)
 
+# --no-tests=error: a tree configured without the test packages must not pass as green.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
 
 unit: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L unit
 
 e2e: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L e2e
 
 # Unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+sanitize: test-deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEATSTRIP_SANITIZE=address,undefined >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
+	@cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS) -L unit
 
 # The end-to-end suite against a sanitized program: any report fails the test that saw it.
-sanitize-e2e-asan: deps
+sanitize-e2e-asan: test-deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEATSTRIP_SANITIZE=address,undefined >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L e2e
+	@cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS) -L e2e
 
-sanitize-e2e-tsan: deps
+sanitize-e2e-tsan: test-deps
 	@cmake -S . -B build-tsan -G Ninja -DHEATSTRIP_SANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L e2e
+	@cd build-tsan && ctest --output-on-failure --no-tests=error -j $(JOBS) -L e2e
 
 # libFuzzer targets (clang++-14) in build-fuzz/: FUZZ_SECONDS for each, all side by side.
 FUZZ_SECONDS ?= 30
-fuzz: deps
+fuzz: test-deps
 	@scripts/fuzz.sh $(FUZZ_SECONDS)
 
 fuzz-long:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600
 
-install: build
+install: program
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # A Debian package in $(BUILD)/package/.
-deb: build
+deb: program
 	@cd $(BUILD) && cpack -G DEB -B package
 
 # The gallery in docs/screenshots/, taken under a private Xvfb with fixture sensors.
-screenshots: build
+screenshots: program
 	@scripts/screenshots.sh $(BUILD)/heatstrip docs/screenshots
 
 # Benchmarks and whole-process figures, printed with a summary against the targets; they
 # report and never fail on a time. BENCH_IDLE_SECONDS (default 30) shortens the idle runs.
-bench: deps
+bench: test-deps
 	@cmake -S . -B build-bench -G Ninja -DHEATSTRIP_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target heatstrip render_bench window_bench png_bench sampling_bench proc_bench
 	@bench/scripts/bench.sh build-bench
 
 # The same start-up, memory and idle figures for conky, xsensors, GKrellM and psensor
 # (installed here when missing, never by test or run); `make bench` then compares with them.
-bench-peers: deps
+bench-peers: test-deps
 	@cmake -S . -B build-bench -G Ninja -DHEATSTRIP_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target heatstrip proc_bench
 	@bench/scripts/peers.sh build-bench

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "tests/support/png_reference.h"
 #include "tests/support/xvfb_server.h"
 #include "toolkit/capture/image_pixels.h"
 #include "toolkit/capture/png_writer.h"

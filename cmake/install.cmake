@@ -14,5 +14,8 @@ install(FILES ${HEATSTRIP_PACKAGING_DIR}/heatstrip.svg
 install(FILES ${HEATSTRIP_PACKAGING_DIR}/heatstrip.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME heatstrip)
+# Debian's copyright format and changelog, which the package needs and any install may carry.
+install(FILES ${HEATSTRIP_PACKAGING_DIR}/copyright ${HEATSTRIP_PACKAGING_DIR}/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -12,7 +12,8 @@ append a CSV log of the hottest zone and the battery charge, and take a\n\
 screenshot of its own window.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_man_pages.cmake)
+set(CPACK_HEATSTRIP_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/prepare_debian_tree.cmake)
 
 set(HEATSTRIP_DEB_MAINTAINER "heatstrip developers <heatstrip@example.org>"
     CACHE STRING "Maintainer field of the Debian package")

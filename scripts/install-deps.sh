@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs whichever of the listed Debian packages are missing; does nothing when all are present.
+# install-deps.sh LIST...: installs whichever Debian packages named in the lists (files
+# beside this script, e.g. packages-run.txt) are missing; does nothing when all are present.
 set -euo pipefail
 cd "$(dirname "$0")"
-lists=("packages.txt" "$@")
+[[ $# -gt 0 ]] || { echo "usage: install-deps.sh LIST..." >&2; exit 2; }
 missing=()
-for list in "${lists[@]}"; do
+for list in "$@"; do
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)

@@ -80,7 +80,6 @@ struct TreeCase {
   void (*prepare)(e2e::SensorTree&) = nullptr;  // then it runs on a scratch copy
   std::string console;                          // standard output of the start-up run
   std::vector<std::string> logged;              // max_temp_millic, battery_percent of every row
-  bool captured = false;                        // a real capture, which may be absent
 };
 
 void PrintTo(const TreeCase& c, std::ostream* out) { *out << c.name; }
@@ -156,7 +155,7 @@ std::vector<TreeCase> tree_cases() {
        five_reading_report(many_sensors_rows()),
        {"31900", ""}},
       {"captured_node_exporter",
-       e2e::shared_sysfs_fixture("node_exporter"),
+       e2e::project_fixture("sysfs/node_exporter"),
        nullptr,
        five_reading_report({
            "cpu-thermal            12.4C   12.4C   12.4C  ▅▅▅▅▅",
@@ -176,12 +175,11 @@ std::vector<TreeCase> tree_cases() {
            "hwmon                  55.0C   55.0C   55.0C  ▅▅▅▅▅",
            "hwmon                  56.0C   56.0C   56.0C  ▅▅▅▅▅",
        }),
-       {"12376", "81"},
-       true},
+       {"12376", "81"}},
       // Its hwmon inputs sit in hwmon0/device/, as hwmon0 has none of its own; seven of
       // them are empty. Its battery has no capacity file.
       {"captured_udev_thinkpad_2011",
-       e2e::shared_sysfs_fixture("udev-thinkpad-2011"),
+       e2e::project_fixture("sysfs/udev-thinkpad-2011"),
        nullptr,
        five_reading_report({
            "acpitz                 46.0C   46.0C   46.0C  ▅▅▅▅▅",
@@ -196,10 +194,9 @@ std::vector<TreeCase> tree_cases() {
            steady_row("hwmon", 33.0),
            steady_row("hwmon", 35.0),
        }),
-       {"47000", ""},
-       true},
+       {"47000", ""}},
       {"captured_telegraf_temp",
-       e2e::shared_sysfs_fixture("telegraf-temp"),
+       e2e::project_fixture("sysfs/telegraf-temp"),
        nullptr,
        five_reading_report({
            "Composite              32.9C   32.9C   32.9C  ▅▅▅▅▅",
@@ -211,8 +208,7 @@ std::vector<TreeCase> tree_cases() {
            "Tctl                   31.9C   31.9C   31.9C  ▅▅▅▅▅",
            "Tccd1                  30.8C   30.8C   30.8C  ▅▅▅▅▅",
        }),
-       {"", ""},
-       true},
+       {"", ""}},
   };
 }
 
@@ -237,9 +233,6 @@ class FaultTree : public testing::TestWithParam<TreeCase> {};
 TEST_P(FaultTree, IsReportedByTheRulesWhileTheWindowKeepsAnswering) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   const TreeCase& c = GetParam();
-  if (c.captured && !std::filesystem::is_directory(c.tree)) {
-    GTEST_SKIP() << "the captured tree " << c.tree << " is not here";
-  }
   std::optional<e2e::SensorTree> copy;
   std::string root = c.tree;
   if (c.prepare || c.tree.empty()) {
@@ -247,7 +240,7 @@ TEST_P(FaultTree, IsReportedByTheRulesWhileTheWindowKeepsAnswering) {
     if (c.prepare) c.prepare(*copy);
     root = copy->root();
   }
-  e2e::ScratchDir logs;
+  ScratchDir logs;
   const std::string log = logs.file("run.csv");
 
   auto app = e2e::launch({.args = {"--logging", log, "--interval", "0.5"},
@@ -282,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, FaultTree, testing::ValuesIn(tree_cases()),
 TEST(FaultsDuringARun, RepeatTheFirstReadingAndLeaveTheRunGoing) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   e2e::SensorTree tree(fault_tree("mid_run"));
-  e2e::ScratchDir logs;
+  ScratchDir logs;
   const std::string log = logs.file("run.csv");
   auto app = e2e::launch({.args = {"--logging", log, "--interval", "0.2"},
                           .sysfs_fixture = tree.root(),

@@ -89,7 +89,7 @@ TEST(XServerKilled, EndsALoggingRunThroughLibX11WithTheShutdownRow) {
   std::unique_ptr<XvfbServer> server = XvfbServer::start_unshared();
   ASSERT_TRUE(server);
   SurvivingLostServers survive;
-  e2e::ScratchDir logs;
+  ScratchDir logs;
   const std::string log = logs.file("run.csv");
   auto app =
       e2e::launch({.args = {"--logging", log, "--interval", "0.05"}, .server = server.get()});
@@ -178,7 +178,7 @@ class LogThatCannotBeWritten : public testing::TestWithParam<RefusedLog> {};
 TEST_P(LogThatCannotBeWritten, IsRefusedBeforeTheWindowWithStatusTwo) {
   const RefusedLog& c = GetParam();
   if (c.needs_private_mounts) SKIP_UNLESS_PRIVATE_MOUNTS();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string log = c.log[0] == '/' ? c.log : scratch.file(c.log);
   auto app = e2e::launch(c.launch(scratch.path(), log));
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(2));
@@ -223,7 +223,7 @@ exec "$@"
 
 TEST(FullDisk, LosesOnlyTheRowsThatDoNotFitAndSaysSoOnce) {
   SKIP_UNLESS_PRIVATE_MOUNTS();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   const std::string disk = scratch.file("disk");
   const std::string log = disk + "/run.csv";
   const std::string copy = scratch.file("copy.csv");
@@ -247,7 +247,7 @@ TEST(FullDisk, LosesOnlyTheRowsThatDoNotFitAndSaysSoOnce) {
   auto deadline = Clock::now() + 10s;
   while (!std::filesystem::exists(copy) && Clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
-  std::string bytes = e2e::read_file(copy);
+  std::string bytes = read_whole_file(copy);
   ASSERT_FALSE(bytes.empty()) << "the log was not copied out of the program's file system";
   EXPECT_EQ(bytes.back(), '\n') << "a row was cut short";
   std::vector<std::string> lines = e2e::log_lines(copy);
@@ -266,7 +266,7 @@ TEST(Soak, AMinuteOfInstantRunsAndFastLoggingKeepsMemoryFlat) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   e2e::SensorTree tree;
   e2e::add_many_sensors(tree);
-  e2e::ScratchDir logs;
+  ScratchDir logs;
   const std::string log = logs.file("run.csv");
   auto app =
       e2e::launch({.args = {"--logging", log, "--interval", "0.01"}, .sysfs_fixture = tree.root()});

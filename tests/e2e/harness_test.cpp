@@ -36,7 +36,7 @@ TEST(Harness, DrivesAnXClientWithShiftedKeysAndClicksInWindowCoordinates) {
 
 TEST(Harness, ShowsTheProgramAFixtureAsSysClassAndNobodyElse) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::ScratchDir fixture;
+  ScratchDir fixture;
   std::filesystem::create_directories(fixture.file("class/thermal/thermal_zone0"));
   std::filesystem::create_directories(fixture.file("class/heatstrip_marker"));
   std::ofstream(fixture.file("class/thermal/thermal_zone0/temp")) << "42000\n";

@@ -116,7 +116,7 @@ class RowCadence : public testing::TestWithParam<CadenceCase> {};
 
 TEST_P(RowCadence, WritesTheHeaderOnceThenARowEachIntervalThenOneShutdownRow) {
   const CadenceCase& c = GetParam();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string log = scratch.file("run.csv");
   std::time_t begun = std::time(nullptr);
   auto app = e2e::launch({.args = {"--logging", log, "--interval", c.interval_text},
@@ -173,7 +173,7 @@ class LogFileStart : public testing::TestWithParam<StartCase> {};
 
 TEST_P(LogFileStart, AppendsWithoutASecondHeader) {
   const StartCase& c = GetParam();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string log = scratch.file(c.path);
   if (c.initial) std::ofstream(log, std::ios::binary) << *c.initial;
   int earlier_samples = e2e::count_rows(e2e::log_lines(log), "sample");
@@ -185,7 +185,7 @@ TEST_P(LogFileStart, AppendsWithoutASecondHeader) {
   app->process.send_signal(SIGTERM);
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
 
-  std::string content = e2e::read_file(log);
+  std::string content = read_whole_file(log);
   ASSERT_TRUE(starts_with(content, c.kept)) << "the file now holds:\n" << content;
   EXPECT_EQ(content.find(header, content.find(header) + 1), std::string::npos)
       << "a second header:\n" << content;
@@ -224,7 +224,7 @@ class ForeignHeader : public testing::TestWithParam<ForeignCase> {};
 
 TEST_P(ForeignHeader, IsRefusedBeforeTheWindowMapsAndTheFileStaysAsItWas) {
   const ForeignCase& c = GetParam();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string log = scratch.file("run.csv");
   std::ofstream(log, std::ios::binary) << c.content;
 
@@ -234,7 +234,7 @@ TEST_P(ForeignHeader, IsRefusedBeforeTheWindowMapsAndTheFileStaysAsItWas) {
             "error: logging file " + log + " exists with different header '" + c.first_line +
                 "', expected '" + header + "'; refusing to append/truncate\n");
   EXPECT_FALSE(saw_a_window_mapped(app->window));
-  EXPECT_EQ(e2e::read_file(log), c.content);
+  EXPECT_EQ(read_whole_file(log), c.content);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,7 +262,7 @@ class LoggedColumns : public testing::TestWithParam<ColumnsCase> {};
 TEST_P(LoggedColumns, CarryTheHottestZoneAndTheFirstBattery) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   const ColumnsCase& c = GetParam();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string log = scratch.file("run.csv");
   auto app = e2e::launch({.args = {"--logging", log, "--interval", "1"},
                           .sysfs_fixture = e2e::project_fixture(c.fixture)});
@@ -304,7 +304,7 @@ class UnwritableLog : public testing::TestWithParam<WriteFailureCase> {};
 
 TEST_P(UnwritableLog, IsReportedOnceAndTheProgramKeepsRunning) {
   const WriteFailureCase& c = GetParam();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string log = scratch.file("run.csv");
   if (c.initial) std::ofstream(log, std::ios::binary) << *c.initial;
   const std::string message = "error: cannot write logging file " + log + ": File too large\n";
@@ -320,7 +320,7 @@ TEST_P(UnwritableLog, IsReportedOnceAndTheProgramKeepsRunning) {
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
 
   EXPECT_EQ(app->process.stderr_text(), message);
-  EXPECT_EQ(e2e::read_file(log), c.left);
+  EXPECT_EQ(read_whole_file(log), c.left);
 }
 
 // Rows are about 40 bytes, the header 52.
@@ -348,7 +348,7 @@ class StopSignal : public testing::TestWithParam<StopCase> {};
 
 TEST_P(StopSignal, LeavesExactlyOneShutdownRowLastAndExitsWithZero) {
   const StopCase& c = GetParam();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string log = scratch.file("run.csv");
   std::string shot = scratch.file("shot.png");
   std::vector<std::string> args = {"--logging", log, "--interval", "1"};

@@ -46,7 +46,7 @@ class WritableFixture {
   }
 
  private:
-  e2e::ScratchDir dir_;
+  ScratchDir dir_;
 };
 
 struct StartupCase {

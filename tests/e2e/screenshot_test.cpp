@@ -84,7 +84,7 @@ class WrittenScreenshot : public testing::TestWithParam<ConfirmationCase> {};
 
 TEST_P(WrittenScreenshot, EndsTheRunAfterTheSettleWithAPngOfTheWindowsSize) {
   const ConfirmationCase& c = GetParam();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::vector<std::string> args = {"--screenshot", "out.png"};
   args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
   Clock::time_point launched = Clock::now();
@@ -121,7 +121,7 @@ class ScreenshotPixels : public testing::TestWithParam<LookCase> {};
 // client takes shortly before the program's own capture must be identical to the file.
 TEST_P(ScreenshotPixels, AreThoseAnotherClientSeesInTheStaticWindow) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string shot = scratch.file("out.png");
   std::vector<std::string> args = GetParam().args;
   args.insert(args.end(), {"--screenshot", shot});
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LookCase>& info) { return info.param.name; });
 
 TEST(Screenshot, WithLoggingFollowsTwoRowsWithTheShutdownRow) {
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string log = scratch.file("run.csv");
   std::string shot = scratch.file("out.png");
   auto app =
@@ -160,7 +160,7 @@ TEST(Screenshot, WithLoggingFollowsTwoRowsWithTheShutdownRow) {
 
   // Rows at about 0 s and 1 s; the capture at 2 s comes before a third.
   std::vector<std::string> lines = e2e::log_lines(log);
-  ASSERT_EQ(lines.size(), 4u) << e2e::read_file(log);
+  ASSERT_EQ(lines.size(), 4u) << read_whole_file(log);
   EXPECT_EQ(e2e::parse_log_row(lines[1]).event, "sample");
   EXPECT_EQ(e2e::parse_log_row(lines[2]).event, "sample");
   EXPECT_TRUE(e2e::ends_with_one_shutdown_row(lines));
@@ -176,7 +176,7 @@ TEST(Screenshot, WithLoggingFollowsTwoRowsWithTheShutdownRow) {
 // ---- A screenshot that is not taken or fails ----
 
 TEST(Screenshot, SigintWhileSettlingEndsTheRunWithoutAFile) {
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::string shot = scratch.file("out.png");
   auto app = e2e::launch({.args = {"--screenshot", shot}});
   ASSERT_TRUE(app->has_window());
@@ -195,7 +195,7 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-std::string in_scratch(std::string text, const e2e::ScratchDir& scratch) {
+std::string in_scratch(std::string text, const ScratchDir& scratch) {
   if (std::size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, scratch.path());
   return text;
 }
@@ -204,7 +204,7 @@ class FailedScreenshot : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailedScreenshot, ExitsWithOneAfterTheShutdownRowAndNeverClaimsSuccess) {
   const FailureCase& c = GetParam();
-  e2e::ScratchDir scratch;
+  ScratchDir scratch;
   std::ofstream(scratch.file("plain")) << "a plain file\n";
   std::string log = scratch.file("run.csv");
   std::vector<std::string> args = {"--logging", log};
@@ -216,7 +216,7 @@ TEST_P(FailedScreenshot, ExitsWithOneAfterTheShutdownRowAndNeverClaimsSuccess) {
   EXPECT_EQ(app->process.stderr_text(), in_scratch(c.message, scratch) + "\n");
   EXPECT_EQ(app->process.stderr_text().find("X Error"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(scratch.file("out.png")));
-  EXPECT_EQ(e2e::read_file(scratch.file("plain")), "a plain file\n");
+  EXPECT_EQ(read_whole_file(scratch.file("plain")), "a plain file\n");
   EXPECT_TRUE(e2e::ends_with_one_shutdown_row(e2e::log_lines(log)));
 }
 

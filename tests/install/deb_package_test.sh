@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# deb_package_test.sh BUILD_DIR: builds the Debian package, checks its fields and files,
-# and, as root, installs it, runs it, removes it and checks that nothing is left.
+# deb_package_test.sh BUILD_DIR SOURCE_DIR: builds the Debian package, checks its fields
+# and files, holds it to lintian (no error, no warning), and, as root, installs it, runs
+# it, removes it and checks that nothing is left.
 set -euo pipefail
 build=$1
+source_dir=$2
 source "$(dirname "$0")/program_texts.sh"
 
 if ! command -v dpkg-deb >/dev/null; then
@@ -46,10 +48,47 @@ files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\.
 expected="/usr/bin/heatstrip
 /usr/share/applications/heatstrip.desktop
 /usr/share/bash-completion/completions/heatstrip
+/usr/share/doc/heatstrip/changelog.gz
+/usr/share/doc/heatstrip/copyright
 /usr/share/icons/hicolor/scalable/apps/heatstrip.svg
 /usr/share/man/man1/heatstrip.1.gz"
 [[ $files == "$expected" ]] || fail "package files differ from the expected set:
 $(diff <(echo "$expected") <(echo "$files") || true)"
+
+# The documents Debian asks of every package, as shipped in packaging/.
+unpacked="$work/unpacked"
+dpkg-deb --extract "$deb" "$unpacked"
+doc="$unpacked/usr/share/doc/heatstrip"
+cmp -s "$doc/copyright" "$source_dir/packaging/copyright" || fail "copyright differs from packaging/copyright"
+if gzip -dc "$doc/changelog.gz" >"$work/changelog" 2>/dev/null; then
+  cmp -s "$work/changelog" "$source_dir/packaging/changelog" ||
+    fail "changelog.gz does not hold packaging/changelog"
+  if command -v dpkg-parsechangelog >/dev/null; then
+    top=$(dpkg-parsechangelog --file "$work/changelog" --show-field Version) ||
+      fail "dpkg-parsechangelog cannot read changelog.gz"
+    [[ ${top:-} == "$(field Version)" ]] || fail "the changelog's latest version '${top:-}' is not the package's"
+  fi
+else
+  fail "changelog.gz is missing or not gzip data"
+fi
+
+lint_package() {
+  if ! command -v lintian >/dev/null; then
+    if [[ $(id -u) -ne 0 ]]; then
+      echo "note: lintian is not installed and this is not root, so the package is not linted"
+      return
+    fi
+    echo "installing lintian"
+    { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian; } \
+      >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "cannot install lintian"; return; }
+  fi
+  # Info and pedantic tags are shown, not failed on.
+  local status=0
+  lintian --fail-on error,warning --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || status=$?
+  grep -v 'running with root privileges is not recommended' "$work/lintian.log" | sed 's/^/lintian: /' || true
+  ((status == 0)) || fail "lintian reports errors or warnings (status $status)"
+}
+lint_package
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "note: not root, so the package is not installed (dpkg -i skipped)"
@@ -71,7 +110,11 @@ if ! dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
 fi
 version=$(/usr/bin/heatstrip --version) || fail "the packaged heatstrip --version exited with status $?"
 [[ $version == "heatstrip 1.0.0" ]] || fail "the packaged heatstrip --version printed '$version'"
+# Slim images tell dpkg to leave out /usr/share/doc (path-exclude); that is the machine's choice.
+docs_excluded=0
+grep -Eqs '^path-exclude[= ]+/usr/share/doc' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/* && docs_excluded=1
 while read -r path; do
+  ((docs_excluded)) && [[ $path == /usr/share/doc/* ]] && continue
   [[ -f $path ]] || fail "$path is missing after dpkg -i"
 done <<<"$files"
 

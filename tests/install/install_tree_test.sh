@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install_tree_test.sh BUILD_DIR SOURCE_DIR: `cmake --install` with a prefix and DESTDIR
-# puts exactly the program and its desktop files under DESTDIR/prefix, unchanged.
+# puts exactly the program, its desktop files and its Debian documents under DESTDIR/prefix,
+# unchanged.
 set -euo pipefail
 build=$1
 source_dir=$2
@@ -14,6 +15,8 @@ DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/heatstrip
 share/applications/heatstrip.desktop
 share/bash-completion/completions/heatstrip
+share/doc/heatstrip/changelog
+share/doc/heatstrip/copyright
 share/icons/hicolor/scalable/apps/heatstrip.svg
 share/man/man1/heatstrip.1"
 got=$(cd "$stage" && find . ! -type d | sed 's|^\./||' | sort)
@@ -25,6 +28,8 @@ root="$stage$prefix"
 declare -A shipped=(
   [share/applications/heatstrip.desktop]=packaging/heatstrip.desktop
   [share/bash-completion/completions/heatstrip]=packaging/heatstrip.bash-completion
+  [share/doc/heatstrip/changelog]=packaging/changelog
+  [share/doc/heatstrip/copyright]=packaging/copyright
   [share/icons/hicolor/scalable/apps/heatstrip.svg]=packaging/heatstrip.svg
   [share/man/man1/heatstrip.1]=packaging/heatstrip.1
 )

@@ -57,13 +57,52 @@ std::size_t stored_block_count(std::size_t raw_size) {
   return (raw_size + stored_block_max - 1) / stored_block_max;
 }
 
+// The CRC of the chunk being built, folded over its bytes as they are appended: `catch_up`
+// takes in whatever was appended since the last call, so a long chunk can be checksummed
+// piece by piece while each piece is still in the cache.
+class RunningCrc {
+ public:
+  RunningCrc(const std::vector<std::uint8_t>& out, std::size_t from) : out_(out), checked_(from) {}
+
+  void catch_up() {
+    crc_ = png_crc32({out_.data() + checked_, out_.size() - checked_}, crc_);
+    checked_ = out_.size();
+  }
+  std::uint32_t value() {
+    catch_up();
+    return crc_;
+  }
+
+ private:
+  const std::vector<std::uint8_t>& out_;
+  std::size_t checked_;
+  std::uint32_t crc_ = 0;
+};
+
+// Every chunk is built in place by this one writer: the length and type first, then the
+// `length` bytes of data that fill(out, crc) appends, then the CRC over type and data.
+template <typename Fill>
+void append_chunk(std::vector<std::uint8_t>& out, const char* type, std::size_t length, Fill&& fill) {
+  assert(std::strlen(type) == 4 && "a chunk type has four letters");
+  put_u32_be(out, static_cast<std::uint32_t>(length));
+  const std::size_t type_offset = out.size();
+  out.insert(out.end(), type, type + 4);
+  RunningCrc crc(out, type_offset);
+  fill(out, crc);
+  assert(out.size() - type_offset - 4 == length && "the chunk holds the length it announced");
+  put_u32_be(out, crc.value());
+}
+
+std::size_t zlib_stored_size(std::size_t raw_size) {
+  return 2 + raw_size + 5 * stored_block_count(raw_size) + 4;
+}
+
 // Appends the stored blocks of `raw_size` bytes of raw data, which `append_raw`(out, n)
-// supplies n bytes at a time, with the zlib header and trailer around them. The CRC of the
-// chunk being built is carried along while each block is still in the cache.
+// supplies n bytes at a time, with the zlib header and trailer around them; each block goes
+// into the chunk's CRC right after it is written.
 template <typename AppendRaw>
-std::uint32_t append_zlib_stored(std::vector<std::uint8_t>& out, std::size_t raw_size,
-                                 AppendRaw&& append_raw, std::uint32_t crc) {
-  std::size_t from = out.size();
+void append_zlib_stored(std::vector<std::uint8_t>& out, std::size_t raw_size, AppendRaw&& append_raw,
+                        RunningCrc& crc) {
   out.push_back(0x78);
   out.push_back(0x01);
   std::uint32_t adler = adler32({});
@@ -76,11 +115,9 @@ std::uint32_t append_zlib_stored(std::vector<std::uint8_t>& out, std::size_t raw
     std::size_t data = out.size();
     append_raw(out, length);
     adler = adler32({out.data() + data, length}, adler);
-    crc = png_crc32({out.data() + from, out.size() - from}, crc);
-    from = out.size();
+    crc.catch_up();
   }
   put_u32_be(out, adler);
-  return png_crc32({out.data() + from, out.size() - from}, crc);
 }
 
 // The raw image data read straight from the pixels, a filter byte 0 before each row.
@@ -111,26 +148,6 @@ class RawRows {
   std::size_t left_in_row_ = 0;  // 0: the row's filter byte comes next
 };
 
-// Chunks are built in place: the length and type first, the data appended by the caller,
-// then the CRC over everything from the type on.
-std::size_t begin_chunk(std::vector<std::uint8_t>& out, const char* type, std::size_t length) {
-  assert(std::strlen(type) == 4 && "a chunk type has four letters");
-  put_u32_be(out, static_cast<std::uint32_t>(length));
-  std::size_t type_offset = out.size();
-  out.insert(out.end(), type, type + 4);
-  return type_offset;
-}
-
-void end_chunk(std::vector<std::uint8_t>& out, std::size_t type_offset) {
-  std::span<const std::uint8_t> covered(out.data() + type_offset, out.size() - type_offset);
-  put_u32_be(out, png_crc32(covered));
-}
-
-// The CRC of a chunk's type bytes, to be continued over its data.
-std::uint32_t type_crc(const std::vector<std::uint8_t>& out, std::size_t type_offset) {
-  return png_crc32({out.data() + type_offset, 4});
-}
-
 std::vector<std::uint8_t> ihdr_data(int width, int height) {
   std::vector<std::uint8_t> data;
   put_u32_be(data, static_cast<std::uint32_t>(width));
@@ -144,15 +161,6 @@ std::vector<std::uint8_t> ihdr_data(int width, int height) {
 }
 
 }  // namespace
-
-std::uint32_t png_crc32_bitwise(std::span<const std::uint8_t> bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (crc_polynomial & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
 
 // Eight bytes per step ("slicing by 8"): table k holds the CRC register after a byte
 // followed by k zero bytes, so eight lookups replace 64 shifts with the same result.
@@ -208,42 +216,11 @@ std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t so_far)
   return (s2 << 16) | s1;
 }
 
-std::vector<std::uint8_t> raw_image_data(int width, int height,
-                                         std::span<const std::uint8_t> pixels) {
-  std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-  assert(pixels.size() == row_bytes * static_cast<std::size_t>(height) &&
-         "the pixel buffer holds width * height * 3 bytes");
-  std::vector<std::uint8_t> raw;
-  raw.reserve(raw_size_of(width, height));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    auto row = pixels.begin() + static_cast<std::ptrdiff_t>(row_bytes * y);
-    raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(row_bytes));
-  }
-  return raw;
-}
-
-std::size_t zlib_stored_size(std::size_t raw_size) {
-  return 2 + raw_size + 5 * stored_block_count(raw_size) + 4;
-}
-
-std::vector<std::uint8_t> zlib_stored_stream(std::span<const std::uint8_t> raw) {
-  std::vector<std::uint8_t> stream;
-  stream.reserve(zlib_stored_size(raw.size()));
-  const std::uint8_t* next = raw.data();
-  auto append_raw = [&next](std::vector<std::uint8_t>& out, std::size_t n) {
-    out.insert(out.end(), next, next + n);
-    next += n;
-  };
-  append_zlib_stored(stream, raw.size(), append_raw, 0);
-  return stream;
-}
-
 void write_chunk(std::vector<std::uint8_t>& out, const char* type,
                  std::span<const std::uint8_t> data) {
-  std::size_t type_offset = begin_chunk(out, type, data.size());
-  out.insert(out.end(), data.begin(), data.end());
-  end_chunk(out, type_offset);
+  append_chunk(out, type, data.size(), [data](std::vector<std::uint8_t>& chunk, RunningCrc&) {
+    chunk.insert(chunk.end(), data.begin(), data.end());
+  });
 }
 
 std::size_t png_encoded_size(int width, int height) {
@@ -261,9 +238,10 @@ std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std:
   assert(pixels.size() == static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height) &&
          "the pixel buffer holds width * height * 3 bytes");
   std::size_t raw_size = raw_size_of(width, height);
-  std::size_t idat = begin_chunk(png, "IDAT", zlib_stored_size(raw_size));
   RawRows rows(pixels, static_cast<std::size_t>(width) * 3);
-  put_u32_be(png, append_zlib_stored(png, raw_size, rows, type_crc(png, idat)));
+  append_chunk(png, "IDAT", zlib_stored_size(raw_size), [&](std::vector<std::uint8_t>& out, RunningCrc& crc) {
+    append_zlib_stored(out, raw_size, rows, crc);
+  });
 
   write_chunk(png, "IEND", {});
   assert(png.size() == expected_size && "the encoded size was computed up front");

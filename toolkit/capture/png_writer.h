@@ -14,15 +14,8 @@
 // (nothing so far: the default) and get the value for all of them.
 std::uint32_t png_crc32(std::span<const std::uint8_t> bytes, std::uint32_t so_far = 0);
 std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t so_far = 1);
-// The same CRC one bit at a time, without a table: the reference png_crc32 must equal.
-std::uint32_t png_crc32_bitwise(std::span<const std::uint8_t> bytes);
 
 /* Pieces of the file */
-// Each row: filter type 0, then the row's pixel bytes.
-std::vector<std::uint8_t> raw_image_data(int width, int height,
-                                         std::span<const std::uint8_t> pixels);
-std::size_t zlib_stored_size(std::size_t raw_size);
-std::vector<std::uint8_t> zlib_stored_stream(std::span<const std::uint8_t> raw);
 // Length, type, data, then the CRC over type and data.
 void write_chunk(std::vector<std::uint8_t>& out, const char* type,
                  std::span<const std::uint8_t> data);

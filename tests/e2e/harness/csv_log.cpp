@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "tests/e2e/harness/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 namespace {
@@ -29,7 +29,7 @@ std::string numbered(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::vector<std::string> log_lines(const std::string& path) {
-  std::string bytes = read_file(path);
+  std::string bytes = read_whole_file(path);
   std::vector<std::string> lines;
   std::size_t begin = 0;
   for (std::size_t end; (end = bytes.find('\n', begin)) != std::string::npos; begin = end + 1)

@@ -4,5 +4,5 @@
 #include "tests/e2e/harness/child_process.h"
 #include "tests/e2e/harness/exit_status.h"
 #include "tests/e2e/harness/running_app.h"
-#include "tests/e2e/harness/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/e2e/harness/sysfs_fixture.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 // A sensor tree of a test's own in a scratch directory, for the faults a repository
 // cannot hold (FIFOs, unreadable files) and for changes while the program reads it.

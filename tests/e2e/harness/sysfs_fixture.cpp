@@ -11,14 +11,15 @@
 #include <thread>
 
 #include "tests/e2e/harness/child_setup.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 namespace {
 
 std::string probe_fixture_mount() {
-  char root_template[] = "/tmp/heatstrip-probe-XXXXXX";
-  if (!mkdtemp(root_template)) return "cannot make a scratch directory";
-  std::string root = root_template;
+  ScratchDir scratch;
+  if (scratch.path().empty()) return "cannot make a scratch directory";
+  const std::string& root = scratch.path();
   std::filesystem::create_directory(root + "/class");
 
   std::string problem;
@@ -50,8 +51,6 @@ std::string probe_fixture_mount() {
       }
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   return problem;
 }
 
@@ -66,10 +65,6 @@ bool can_mount_fixtures() { return fixture_mount_problem().empty(); }
 
 std::string project_fixture(const std::string& name) {
   return std::string(HEATSTRIP_SOURCE_DIR) + "/tests/fixtures/" + name;
-}
-
-std::string shared_sysfs_fixture(const std::string& name) {
-  return std::string(HEATSTRIP_SOURCE_DIR) + "/../shared/fixtures/sysfs/" + name;
 }
 
 }  // namespace e2e

@@ -13,10 +13,8 @@ bool can_mount_fixtures();
 const std::string& fixture_mount_problem();
 
 // ---- Where fixture trees live ----
-// tests/fixtures/NAME of this project.
+// tests/fixtures/NAME of this project (captured trees too: tests/fixtures/sysfs/CAPTURES.md).
 std::string project_fixture(const std::string& name);
-// The captured real trees next to the project (may be absent): ../shared/fixtures/sysfs/NAME.
-std::string shared_sysfs_fixture(const std::string& name);
 
 }  // namespace e2e
 

@@ -165,10 +165,9 @@ TEST(DiscoverSensors, RealCaptures) {
         {"Tctl", "/class/hwmon/hwmon2/temp1_input", 31.875},
         {"Tccd1", "/class/hwmon/hwmon2/temp3_input", 30.75}}},
   };
-  if (!std::filesystem::exists(shared_capture(""))) GTEST_SKIP() << "no shared captures at " << shared_capture("");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capture);
-    const std::vector<Found> found = discover(shared_capture(c.capture));
+    const std::vector<Found> found = discover(fixture_tree(c.capture));
     EXPECT_EQ(found.size(), c.count);
     auto at = found.begin();
     for (const Found& want : c.some) {

@@ -12,24 +12,13 @@
 #include <string>
 #include <thread>
 
-// A sysfs-like tree in a fresh temporary directory, removed again by the destructor.
+#include "tests/support/scratch_dir.h"
+
+// A sysfs-like tree in a scratch directory, removed again by the destructor.
 class SysfsTree {
  public:
-  SysfsTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "heatstrip-sysfs-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    // Readable by every user, so a child that dropped root privileges can walk it.
-    chmod(root_.c_str(), 0755);
-  }
-  ~SysfsTree() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  SysfsTree(const SysfsTree&) = delete;
-  SysfsTree& operator=(const SysfsTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+  const std::string& root() const { return scratch_.path(); }
+  std::string path(const std::string& relative) const { return scratch_.file(relative); }
 
   void write(const std::string& relative, const std::string& content) const {
     make_parent(relative);
@@ -46,15 +35,11 @@ class SysfsTree {
   void make_parent(const std::string& relative) const {
     std::filesystem::create_directories(std::filesystem::path(path(relative)).parent_path());
   }
-  std::string root_;
+  ScratchDir scratch_;
 };
 
 inline std::string fixture_tree(const std::string& name) {
   return std::string(HEATSTRIP_SOURCE_DIR) + "/tests/fixtures/sysfs/" + name;
-}
-
-inline std::string shared_capture(const std::string& name) {
-  return std::string(HEATSTRIP_SOURCE_DIR) + "/../shared/fixtures/sysfs/" + name;
 }
 
 // Runs body in a forked child and returns its exit status, or -1 when it did not end

@@ -14,7 +14,7 @@
 
 #include "tests/support/xvfb_server.h"
 #include "tests/unit/capture/png_decode.h"
-#include "tests/unit/capture/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "toolkit/capture/capture_worker.h"
 #include "toolkit/capture/event_log.h"
 #include "toolkit/capture/stop_signal.h"

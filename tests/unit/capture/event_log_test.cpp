@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/capture/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "toolkit/capture/event_log.h"
 
 namespace {
@@ -30,6 +30,21 @@ std::string untimed(const std::string& line) {
   std::smatch match;
   if (!std::regex_match(line, match, stamped)) return "malformed: " + line;
   return match[1];
+}
+
+using Rows = std::vector<std::string>;
+const Rows one_sample_then_shutdown = {"heatstrip,sample,48000,87", "heatstrip,shutdown,,"};
+
+// The rows after `kept`, untimed, once the file is checked to still start with `kept`.
+Rows rows_added_after(const std::string& path, const std::string& kept) {
+  std::string after = read_whole_file(path);
+  if (after.compare(0, kept.size(), kept) != 0) {
+    ADD_FAILURE() << "the file no longer starts with what it held:\n" << after;
+    return {};
+  }
+  Rows rows;
+  for (const std::string& line : lines_of(after.substr(kept.size()))) rows.push_back(untimed(line));
+  return rows;
 }
 
 class EventLogFile : public ::testing::Test {
@@ -57,11 +72,7 @@ TEST_F(EventLogFile, NewFileInNewDirectoriesGetsHeaderRowsAndOneShutdownRow) {
     log.close_with_shutdown_row();
     append(log, {"1", "2"});
   }
-  std::vector<std::string> lines = lines_of(read_whole_file(path));
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], heatstrip_header);
-  EXPECT_EQ(untimed(lines[1]), "heatstrip,sample,48000,87");
-  EXPECT_EQ(untimed(lines[2]), "heatstrip,shutdown,,");
+  EXPECT_EQ(rows_added_after(path, heatstrip_header + "\n"), one_sample_then_shutdown);
 }
 
 TEST_F(EventLogFile, AppendsToAFileThatStartsWithTheHeader) {
@@ -79,13 +90,8 @@ TEST_F(EventLogFile, AppendsToAFileThatStartsWithTheHeader) {
       ASSERT_TRUE(open(log, path)) << error;
       append(log, {"48000", "87"});
     }
-    std::string before = content.empty() ? heatstrip_header + "\n" : content;
-    std::string after = read_whole_file(path);
-    ASSERT_EQ(after.substr(0, before.size()), before);
-    std::vector<std::string> added = lines_of(after.substr(before.size()));
-    ASSERT_EQ(added.size(), 2u);
-    EXPECT_EQ(untimed(added[0]), "heatstrip,sample,48000,87");
-    EXPECT_EQ(untimed(added[1]), "heatstrip,shutdown,,");
+    std::string kept = content.empty() ? heatstrip_header + "\n" : content;
+    EXPECT_EQ(rows_added_after(path, kept), one_sample_then_shutdown);
   }
 }
 
@@ -147,19 +153,14 @@ TEST_F(EventLogFile, StartsItsRowsOnALineOfTheirOwn) {
       ASSERT_TRUE(open(log, path)) << error;
       append(log, {"48000", "87"});
     }
-    std::string after = read_whole_file(path);
-    ASSERT_EQ(after.substr(0, content.size() + 1), content + "\n");
-    std::vector<std::string> added = lines_of(after.substr(content.size() + 1));
-    ASSERT_EQ(added.size(), 2u);
-    EXPECT_EQ(untimed(added[0]), "heatstrip,sample,48000,87");
-    EXPECT_EQ(untimed(added[1]), "heatstrip,shutdown,,");
+    EXPECT_EQ(rows_added_after(path, content + "\n"), one_sample_then_shutdown);
   }
 }
 
 TEST_F(EventLogFile, ReportsAPathThatCannotBeOpened) {
   write_whole_file(dir.file("plain"), "x");
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {dir.path, "Is a directory"},
+      {dir.path(), "Is a directory"},
       {dir.file("plain/log.csv"), "Not a directory"},
   };
   for (const auto& [path, reason] : cases) {
@@ -197,9 +198,7 @@ TEST_F(EventLogFile, TeardownAtExitWritesTheShutdownRowOfAnOpenLog) {
     EventLog log;
     ASSERT_TRUE(open(log, path)) << error;
   }
-  std::vector<std::string> lines = lines_of(read_whole_file(path));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(untimed(lines[1]), "heatstrip,shutdown,,");
+  EXPECT_EQ(rows_added_after(path, heatstrip_header + "\n"), (Rows{"heatstrip,shutdown,,"}));
 }
 
 // Lets the files of this process grow by only a few bytes, as a full disk would.
@@ -243,12 +242,7 @@ TEST_F(EventLogFile, AFailedWriteIsReportedOnceAndLeavesNoPartialRow) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "error: cannot write logging file " + path + ": File too large\n");
 
-  std::string after = read_whole_file(path);
-  ASSERT_EQ(after.substr(0, earlier.size()), earlier);
-  std::vector<std::string> added = lines_of(after.substr(earlier.size()));
-  ASSERT_EQ(added.size(), 2u);
-  EXPECT_EQ(untimed(added[0]), "heatstrip,sample,50000,85");
-  EXPECT_EQ(untimed(added[1]), "heatstrip,shutdown,,");
+  EXPECT_EQ(rows_added_after(path, earlier), (Rows{"heatstrip,sample,50000,85", "heatstrip,shutdown,,"}));
 }
 
 TEST(EventLogLines, RowsHaveExactlyOneColumnPerHeaderField) {

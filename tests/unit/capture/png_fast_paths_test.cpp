@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_reference.h"
 #include "toolkit/capture/png_writer.h"
 
-// The encoder's fast formulations against the plain ones they replace: the table CRC
+// The encoder's fast formulations against the plain ones they replace: the sliced table CRC
 // against the bit-by-bit CRC, the Adler-32 that sums each run in four independent quarters
 // against one byte at a time, and the stream built straight from the pixels against the raw
 // data wrapped piece by piece.
@@ -22,51 +23,56 @@ Bytes random_bytes(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-std::uint32_t adler32_bytewise(const Bytes& bytes) {
-  std::uint32_t s1 = 1, s2 = 0;
-  for (std::uint8_t byte : bytes) {
-    s1 = (s1 + byte) % 65521;
-    s2 = (s2 + s1) % 65521;
-  }
-  return (s2 << 16) | s1;
-}
+struct Checksum {
+  const char* name;
+  std::uint32_t (*fast)(std::span<const std::uint8_t>, std::uint32_t);
+  std::uint32_t (*plain)(std::span<const std::uint8_t>);
+  std::uint32_t seed;  // of the random bytes it is checked on
+};
 
-// Around the 8-byte and 16-byte steps, and the 5552-byte reduction runs.
+void PrintTo(const Checksum& c, std::ostream* out) { *out << c.name; }
+
+class ChecksumFastPath : public testing::TestWithParam<Checksum> {
+ protected:
+  std::uint32_t fast(std::span<const std::uint8_t> bytes) const { return GetParam().fast(bytes, initial()); }
+  std::uint32_t fast(std::span<const std::uint8_t> bytes, std::uint32_t so_far) const {
+    return GetParam().fast(bytes, so_far);
+  }
+  std::uint32_t plain(std::span<const std::uint8_t> bytes) const { return GetParam().plain(bytes); }
+  // The running value for no bytes at all.
+  std::uint32_t initial() const { return GetParam().plain({}); }
+};
+
+// Around the 8-byte steps, the four quarters of a run, and the 5552-byte reduction runs.
 const std::vector<std::size_t> checksum_sizes = {0,  1,    7,    8,    9,     15,    16,    17,
                                                  63, 5551, 5552, 5553, 11104, 11120, 65537, 300001};
 
-TEST(PngChecksumFastPaths, TableCrcEqualsTheBitwiseCrc) {
+TEST_P(ChecksumFastPath, EqualsThePlainFormulation) {
   for (std::size_t size : checksum_sizes) {
     SCOPED_TRACE("size " + std::to_string(size));
-    Bytes bytes = random_bytes(size, std::uint32_t(size) + 1);
-    EXPECT_EQ(png_crc32(bytes), png_crc32_bitwise(bytes));
-    Bytes ones(size, 0xFF);
-    EXPECT_EQ(png_crc32(ones), png_crc32_bitwise(ones));
-  }
-}
-
-TEST(PngChecksumFastPaths, QuarteredAdlerEqualsTheBytewiseSum) {
-  for (std::size_t size : checksum_sizes) {
-    SCOPED_TRACE("size " + std::to_string(size));
-    Bytes bytes = random_bytes(size, std::uint32_t(size) + 7);
-    EXPECT_EQ(adler32(bytes), adler32_bytewise(bytes));
+    Bytes bytes = random_bytes(size, std::uint32_t(size) + GetParam().seed);
+    EXPECT_EQ(fast(bytes), plain(bytes));
     // All 0xFF makes the sums as large as they get before each reduction.
     Bytes ones(size, 0xFF);
-    EXPECT_EQ(adler32(ones), adler32_bytewise(ones));
+    EXPECT_EQ(fast(ones), plain(ones));
   }
 }
 
-TEST(PngChecksumFastPaths, ContinuingFromAPartEqualsTheWhole) {
+TEST_P(ChecksumFastPath, ContinuingFromAPartEqualsTheWhole) {
   Bytes bytes = random_bytes(70000, 99);
   for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{5552},
                           std::size_t{65535}, bytes.size()}) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     std::span<const std::uint8_t> head(bytes.data(), cut);
     std::span<const std::uint8_t> tail(bytes.data() + cut, bytes.size() - cut);
-    EXPECT_EQ(png_crc32(tail, png_crc32(head)), png_crc32_bitwise(bytes));
-    EXPECT_EQ(adler32(tail, adler32(head)), adler32_bytewise(bytes));
+    EXPECT_EQ(fast(tail, fast(head)), plain(bytes));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Png, ChecksumFastPath,
+                         testing::Values(Checksum{"crc32", png_crc32, png_crc32_bitwise, 1},
+                                         Checksum{"adler32", adler32, adler32_bytewise, 7}),
+                         [](const testing::TestParamInfo<Checksum>& info) { return std::string(info.param.name); });
 
 struct Size {
   int width, height;

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_reference.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/unit/capture/png_decode.h"
-#include "tests/unit/capture/scratch_dir.h"
 #include "toolkit/capture/png_writer.h"
 
 namespace {
@@ -64,23 +65,29 @@ TEST(PngEncoder, WriteChunkLaysOutLengthTypeDataAndCrc) {
 }
 
 struct StoredSplit {
+  int width, height;  // of an image whose raw data is raw_size bytes: height * (1 + 3 * width)
   std::size_t raw_size;
   std::vector<std::size_t> block_lengths;
 };
 
 TEST(PngEncoder, CutsRawDataIntoStoredBlocksOf65535Bytes) {
   const std::vector<StoredSplit> cases = {
-      {65535, {65535}},
-      {65536, {65535, 1}},
-      {131070, {65535, 65535}},
-      {131071, {65535, 65535, 1}},
+      {28, 771, 65535, {65535}},
+      {21845, 1, 65536, {65535, 1}},
+      {28, 1542, 131070, {65535, 65535}},
+      {43690, 1, 131071, {65535, 65535, 1}},
   };
   for (const StoredSplit& c : cases) {
     SCOPED_TRACE("raw size " + std::to_string(c.raw_size));
-    Bytes raw(c.raw_size);
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 7 % 251);
-    Bytes stream = zlib_stored_stream(raw);
-    ASSERT_EQ(stream.size(), zlib_stored_size(raw.size()));
+    Bytes pixels(std::size_t(c.width) * c.height * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    Bytes raw = raw_image_data(c.width, c.height, pixels);
+    ASSERT_EQ(raw.size(), c.raw_size);
+    Bytes png = encode_png(c.width, c.height, pixels);
+    ASSERT_EQ(png.size(), png_encoded_size(c.width, c.height));
+    // The IDAT data: after the signature, IHDR and IDAT's own length and type; before its CRC and IEND.
+    Bytes stream = slice(png, 41, png.size() - 41 - 4 - 12);
+    ASSERT_EQ(u32_be(png, 33), stream.size());
     ASSERT_EQ(slice(stream, 0, 2), (Bytes{0x78, 0x01}));
 
     std::size_t at = 2;
@@ -174,7 +181,7 @@ TEST(PngFile, FailsWhenTheFileCannotBeWrittenCompletely) {
   const std::vector<std::string> paths = {
       "/dev/full",                        // opens fine, every write fails
       dir.file("plain-file/shot.png"),    // its directory cannot be created
-      dir.path,                           // a directory, not a file
+      dir.path(),                           // a directory, not a file
   };
   Bytes pixels(3 * 2 * 3, 0x40);
   for (const std::string& path : paths) {

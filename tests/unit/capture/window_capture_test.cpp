@@ -9,7 +9,7 @@
 
 #include "tests/support/xvfb_server.h"
 #include "tests/unit/capture/png_decode.h"
-#include "tests/unit/capture/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "toolkit/capture/window_capture.h"
 
 namespace {

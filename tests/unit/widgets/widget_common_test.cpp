@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/xvfb_server.h"
 #include "tests/unit/widgets/widget_test_support.h"
+#include "toolkit/render/style.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/graph.h"
@@ -82,20 +86,53 @@ TEST(WidgetHitTest, DisabledOrHiddenWidgetsRefusePressesAndKeepTheirFocus) {
   }
 }
 
-TEST(WidgetPaint, HiddenWidgetsPaintNothing) {
-  // No display at all: a hidden widget must not touch X.
-  Label label = make_label(nullptr, 0, 0, nullptr, nullptr, 0, 0, 100, 20);
-  Button button = make_button(nullptr, 0, 0, nullptr, nullptr, 0, 0, 100, 20);
-  TextEntry entry = make_text_entry(nullptr, 0, 0, nullptr, nullptr, 0, 0, 100, 20);
-  Graph graph = make_graph(nullptr, 0, 0, nullptr, nullptr, 0, 0, 100, 20);
-  ListView list = make_list_view(nullptr, 0, 0, nullptr, nullptr, 0, 0, 100, 20);
-  label.common.visible = button.common.visible = entry.common.visible = 0;
-  graph.common.visible = list.common.visible = 0;
-  paint(label);
-  paint(button);
-  paint(entry);
-  paint(graph);
-  paint(list);
+// A hidden widget must not touch X at all, while the same widget shown does paint:
+// XNextRequest counts every request the connection has queued.
+TEST(WidgetPaint, HiddenWidgetsSendNothingToTheServer) {
+  Display* display = XvfbServer::shared().open_display();
+  ASSERT_NE(display, nullptr) << "no X server";
+  const int screen = DefaultScreen(display);
+  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 100, 0,
+                                      BlackPixel(display, screen), WhitePixel(display, screen));
+  GC gc = XCreateGC(display, window, 0, nullptr);
+  StyleSet styles;
+  styles.display = display;
+  styles.window = window;
+  styles.screen = screen;
+  styles.gc = gc;
+  add_style(styles, "default", {225, 225, 225}, {200, 200, 200}, {120, 120, 120}, {20, 20, 20}, 6, 1,
+            "-misc-fixed-medium-r-normal--13-*");
+
+  Label label = make_label(display, screen, window, gc, &styles, 0, 0, 100, 20);
+  Button button = make_button(display, screen, window, gc, &styles, 0, 0, 100, 20);
+  TextEntry entry = make_text_entry(display, screen, window, gc, &styles, 0, 0, 100, 20);
+  Graph graph = make_graph(display, screen, window, gc, &styles, 0, 0, 100, 20);
+  ListView list = make_list_view(display, screen, window, gc, &styles, 0, 0, 100, 20);
+  struct Row {
+    const char* name;
+    WidgetCommon& common;
+    std::function<void()> paint_it;
+  };
+  const Row rows[] = {
+      {"label", label.common, [&] { paint(label); }},
+      {"button", button.common, [&] { paint(button); }},
+      {"entry", entry.common, [&] { paint(entry); }},
+      {"graph", graph.common, [&] { paint(graph); }},
+      {"list", list.common, [&] { paint(list); }},
+  };
+  for (const Row& row : rows) {
+    row.common.visible = 0;
+    const unsigned long before = XNextRequest(display);
+    row.paint_it();
+    EXPECT_EQ(XNextRequest(display), before) << row.name << " hidden sent requests";
+    row.common.visible = 1;
+    row.paint_it();
+    EXPECT_GT(XNextRequest(display), before) << row.name << " shown sent none";
+  }
+
+  XFreeGC(display, gc);
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
 }
 
 TEST(WidgetConstruction, CommonFieldsPerType) {
