@@ -81,7 +81,7 @@ class DestroyedWindow : public testing::TestWithParam<DestroyCase> {};
 
 TEST_P(DestroyedWindow, EndsTheRunAsACloseDoes) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::ScratchDir logs;
+  ScratchDir logs;
   const std::string log = logs.file("run.csv");
   auto app = e2e::launch({.args = {"--logging", log, "--interval", "0.1"},
                           .sysfs_fixture = e2e::project_fixture(GetParam().fixture)});
