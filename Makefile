@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps test-deps program build run test unit e2e sanitize sanitize-e2e-asan sanitize-e2e-tsan fuzz fuzz-long install deb screenshots bench bench-peers clean
+.PHONY: all deps test-deps program build run test unit e2e sanitize sanitize-e2e-asan sanitize-e2e-tsan fuzz fuzz-long install deb screenshots contact-sheet bench bench-peers clean
 
 all: program
 
@@ -95,3 +95,9 @@ bench-peers: test-deps
 
 clean:
 	rm -rf $(BUILD) build-asan build-bench build-tsan build-fuzz
+
+# Every theme and no theme, on 6 and 32 sensors, rounding on and off, in build/contact-sheet/
+# (not kept in the repository): the program's own screenshots put side by side for a look.
+contact-sheet: program
+	@scripts/install-deps.sh packages-contact-sheet.txt
+	@scripts/contact-sheet.sh $(BUILD)/heatstrip $(BUILD)/contact-sheet

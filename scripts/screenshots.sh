@@ -35,25 +35,8 @@ cleanup() {
 trap cleanup EXIT
 cp -r "$here/../tests/fixtures/sysfs/gallery/class" "$tree/class"
 
-# Rewrites every temperature file a few times a second with its fixture value plus a
-# wobble, by rename so that a reader never meets a half-written file.
-drift() {
-  local files=() bases=() f step=0 i
-  for f in "$tree"/class/thermal/thermal_zone*/temp "$tree"/class/hwmon/hwmon*/temp*_input; do
-    files+=("$f")
-    bases+=("$(<"$f")")
-  done
-  local wobble=(0 2400 3900 1300 -900 3100 600)
-  while :; do
-    for i in "${!files[@]}"; do
-      echo $((bases[i] + wobble[(step + 3 * i) % ${#wobble[@]}])) >"${files[i]}.new"
-      mv -f "${files[i]}.new" "${files[i]}"
-    done
-    step=$((step + 1))
-    sleep 0.4
-  done
-}
-drift &
+# Readings that move while the window samples them.
+"$here/drift-sensors.sh" "$tree" &
 writer=$!
 
 # The program writes stored (uncompressed) PNG data; deflate it for the gallery when
