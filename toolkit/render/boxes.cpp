@@ -126,7 +126,10 @@ void outline_box(Display* display, Drawable d, GC gc, const Style& style, int le
   XGCValues values{};
   values.line_width = style.line_width;
   XChangeGC(display, gc, GCLineWidth, &values);
-  const int rr = style.corner_radius;
+  // A wider outline over a smooth fill (a focus ring) follows the fill's corners.
+  const bool over_smooth_fill = fill.flag && same_box;
+  const int rr = over_smooth_fill ? box_radius(style, left, top, right, bottom)
+                                  : style.corner_radius;
   if (rr <= 0) {
     XDrawRectangle(display, d, gc, left, top, unsigned(right - left), unsigned(bottom - top));
     return;
@@ -138,6 +141,10 @@ void outline_box(Display* display, Drawable d, GC gc, const Style& style, int le
   XDrawLine(display, d, gc, left + rr, bottom, right - rr, bottom);
   XDrawArc(display, d, gc, left, top, dia, dia, top_left_start, quarter);
   XDrawArc(display, d, gc, right - 2 * rr, top, dia, dia, top_right_start, quarter);
-  XDrawArc(display, d, gc, right - 2 * rr, bottom - 2 * rr, dia, dia, bottom_right_start, quarter);
+  // Wide arcs come out one pixel further out in the bottom-right quarter than the smooth
+  // corner they ring; moved in by one, the ring meets the fill in all four corners.
+  const int in = over_smooth_fill ? 1 : 0;
+  XDrawArc(display, d, gc, right - 2 * rr - in, bottom - 2 * rr - in, dia, dia,
+           bottom_right_start, quarter);
   XDrawArc(display, d, gc, left, bottom - 2 * rr, dia, dia, bottom_left_start, quarter);
 }

@@ -16,10 +16,13 @@ void paint(Button& button) {
     std::swap(style.fill_color, style.active_fill_color);
     style.fill_rgb = style.active_fill_rgb;
   }
+  reset_drawing_state(w);
   draw_button_body(w.display, w.window, w.gc, style, w.left, w.top, w.right, w.bottom);
 
   int width = box_width(w);
   int height = box_height(w);
+  // The body's outline may have left the style's line width in the GC.
+  set_line_width(w, 1);
   if (button.inner_outline) {
     XSetForeground(w.display, w.gc, style.outline_color);
     XDrawRectangle(w.display, w.window, w.gc, w.left + 1, w.top + 1, width > 2 ? width - 2 : 0,

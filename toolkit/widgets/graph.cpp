@@ -234,7 +234,7 @@ std::vector<double> tick_values(double lo, double hi) {
 int compute_left_margin(const Graph& graph, const std::vector<double>& ticks,
                         const TextMetrics& m) {
   int widest = -1;
-  for (double v : ticks) widest = std::max(widest, m.width(format_value(v)));
+  for (double v : ticks) widest = std::max(widest, m.width(tick_label(v)));
   int f = widest >= 0 ? widest + 14 : 14;
   int margin = std::max(graph.min_left_margin, f);
   int third = box_width(graph.common) / 3;
@@ -262,8 +262,11 @@ std::vector<int> x_label_indices(const Graph& graph, const GraphFrame& frame) {
   if (longest_series(graph) == 0) return indices;
   int k = x_label_step(frame.plot.width, visible_count(graph));
   IndexRange visible = visible_indices(graph);
-  for (int i = visible.first; i < visible.end; i += k)
-    if (i >= 0 && static_cast<size_t>(i) < graph.x_labels.size()) indices.push_back(i);
+  for (int i = visible.first; i < visible.end; i += k) {
+    if (i < 0 || static_cast<size_t>(i) >= graph.x_labels.size()) continue;
+    int x = x_of(graph, frame.plot, frame.ppp, i);
+    if (x >= frame.plot.left && x <= frame.plot.right) indices.push_back(i);
+  }
   return indices;
 }
 
@@ -277,6 +280,11 @@ std::string format_value(double v) {
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
+}
+
+std::string tick_label(double v) {
+  std::string text = format_value(v);
+  return text == "-0" ? "0" : text;
 }
 
 std::string legend_text(const GraphSeries& series) {
@@ -321,6 +329,72 @@ std::string readout_text(const Graph& graph, const GraphFrame& frame) {
     }
   }
   return text;
+}
+
+namespace {
+
+// Drops bytes until the text and "..." fit; "" when not even that does.
+std::string cut_to_width(const std::string& text, int room, const TextMetrics& m) {
+  if (m.width(text) <= room) return text;
+  std::string rest = text;
+  while (!rest.empty() && m.width(rest + "...") > room) rest.pop_back();
+  return rest.empty() && m.width("...") > room ? "" : rest + "...";
+}
+
+// The legend's geometry: the first baseline, the pitch, the swatch and text columns
+// (from the plot's left) and the panel's padding around the text.
+constexpr int legend_first_baseline = 22;
+constexpr int legend_pitch = 16;
+constexpr int legend_text_column = 32;
+constexpr int legend_panel_column = 4;
+constexpr int legend_padding = 2;
+
+}  // namespace
+
+LegendLayout legend_layout(const Graph& graph, const GraphFrame& frame, const TextMetrics& m) {
+  LegendLayout legend;
+  const PlotBox& plot = frame.plot;
+  const int count = static_cast<int>(graph.series.size());
+  const int first = graph.common.top + legend_first_baseline;
+  // A slot fits when the panel still ends a pixel above the plot's bottom frame line.
+  auto fits = [&](int k) {
+    return first + legend_pitch * k + m.descent + legend_padding < plot.axis_y;
+  };
+  int slots = 0;
+  while (slots < count && fits(slots)) ++slots;
+  const int room = plot.right - legend_padding - (plot.left + legend_text_column);
+  if (slots == 0 || room <= 0) return legend;
+
+  const int shown = slots < count ? slots - 1 : count;
+  int widest = 0;
+  auto add = [&](std::string text, bool swatch, Rgb color) {
+    LegendEntry entry;
+    entry.text = cut_to_width(text, room, m);
+    entry.swatch = swatch;
+    entry.color = color;
+    entry.baseline = first + legend_pitch * static_cast<int>(legend.entries.size());
+    widest = std::max(widest, m.width(entry.text));
+    legend.entries.push_back(std::move(entry));
+  };
+  for (int k = 0; k < shown; ++k)
+    add(legend_text(graph.series[k]), true, graph.series[k].color_rgb);
+  if (shown < count) add("+" + std::to_string(count - shown) + " more", false, {});
+
+  legend.left = plot.left + legend_panel_column;
+  legend.top = first - m.ascent - legend_padding;
+  legend.right = std::min(plot.left + legend_text_column + widest + legend_padding + 2,
+                          plot.right - 1);
+  legend.bottom = legend.entries.back().baseline + m.descent + legend_padding;
+  return legend;
+}
+
+ReadoutBox readout_box(const PlotBox& plot, int hover_x, int text_width) {
+  ReadoutBox box;
+  // Two pixels clear of the plot frame on either side, as the box has on the right.
+  box.width = std::max(0, std::min(text_width + 8, plot.width - 4));
+  box.text_room = std::max(0, box.width - 8);
+  box.x = std::max(std::min(hover_x + 12, plot.right - box.width - 2), plot.left + 2);
+  return box;
 }
 
 // [SECTION] View and input: zoom, press, motion, release, keys

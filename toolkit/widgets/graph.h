@@ -82,6 +82,28 @@ struct CandleShape {
   int body_x = 0, body_y = 0, body_width = 0, body_height = 0;  // candles
 };
 
+// One line of the legend at its baseline: a swatch in `color` and the text, or, for the
+// closing "+N more", the text alone.
+struct LegendEntry {
+  std::string text;
+  bool swatch = true;
+  Rgb color;
+  int baseline = 0;
+};
+
+// The legend's entries and the panel behind them, all inside the plot.
+struct LegendLayout {
+  std::vector<LegendEntry> entries;  // empty: no legend, no panel
+  int left = 0, top = 0, right = 0, bottom = 0;  // the panel, right and bottom exclusive
+};
+
+// The read-out box (16 high at the graph's top + 12) and the room its text gets.
+struct ReadoutBox {
+  int x = 0;
+  int width = 0;
+  int text_room = 0;
+};
+
 /* Construction (with the demonstration series) */
 Graph make_graph(Display* display, int screen, Window window, GC gc, StyleSet* styles, int x,
                  int y, int width, int height);
@@ -123,16 +145,25 @@ int compute_left_margin(const Graph& graph, const std::vector<double>& ticks,
                         const TextMetrics& m);
 // Writes `left_margin`, then places the plot with it.
 GraphFrame layout_graph(Graph& graph, const TextMetrics& m);
-// Indices that get an x label (and a tick), thinned by the label step.
+// Indices that get an x label (and a tick), thinned by the label step; only those whose
+// point lies inside the plot, so that a fractional view start puts none over the margins.
 std::vector<int> x_label_indices(const Graph& graph, const GraphFrame& frame);
 int x_label_step(int plot_width, double visible);
 
 /* Texts */
 // Fixed with 2 decimals, trailing zeros and then a trailing '.' removed.
 std::string format_value(double v);
+// format_value, except that a tick rounding to zero reads "0", never "-0".
+std::string tick_label(double v);
 std::string legend_text(const GraphSeries& series);
+// The entries at their baselines top + 22 + 16k while they fit inside the plot; when not
+// all do, the last slot says "+N more" for the rest. Texts wider than the plot are cut.
+LegendLayout legend_layout(const Graph& graph, const GraphFrame& frame, const TextMetrics& m);
 bool crosshair_shown(const Graph& graph, const PlotBox& plot);
 std::string readout_text(const Graph& graph, const GraphFrame& frame);
+// Right of the pointer, shifted left near the plot's right end and right near its left
+// end so that it stays inside the plot; narrowed to the plot when the text is wider.
+ReadoutBox readout_box(const PlotBox& plot, int hover_x, int text_width);
 
 /* Demonstration content */
 std::vector<Candle> demo_candles();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit/render/boxes.h"
+#include "toolkit/render/text_width.h"
 #include "toolkit/render/style.h"
 #include "toolkit/widgets/graph.h"
 
@@ -51,7 +52,7 @@ void paint_y_grid(const Painter& p) {
   for (double v : p.frame.ticks) {
     p.foreground(p.g.grid_rgb);
     p.line(plot.left, p.Y(v), plot.right, p.Y(v));
-    std::string label = format_value(v);
+    std::string label = tick_label(v);
     p.text(plot.left - p.m.width(label) - 6, p.Y(v) + 4, label);
   }
 }
@@ -83,8 +84,19 @@ void paint_candle(const Painter& p, const GraphSeries& s, int i) {
   }
 }
 
+// Points of a view that starts or ends between two indices lie outside the plot; the
+// clip keeps their lines and bars off the tick labels and the margins.
+void clip_to_plot(const Painter& p) {
+  const PlotBox& plot = p.frame.plot;
+  XRectangle rect{to_short(plot.left), to_short(plot.top),
+                  static_cast<unsigned short>(std::max(plot.width + 1, 0)),
+                  static_cast<unsigned short>(std::max(plot.height + 1, 0))};
+  XSetClipRectangles(p.display(), p.gc(), 0, 0, &rect, 1, Unsorted);
+}
+
 void paint_series(const Painter& p) {
   IndexRange visible = visible_indices(p.g);
+  clip_to_plot(p);
   for (const GraphSeries& s : p.g.series) {
     if (s.kind != SeriesKind::ohlc_bars && s.kind != SeriesKind::candlesticks) {
       paint_line_series(p, s, visible);
@@ -95,6 +107,7 @@ void paint_series(const Painter& p) {
       paint_candle(p, s, i);
     }
   }
+  XSetClipMask(p.display(), p.gc(), None);
 }
 
 void paint_x_axis(const Painter& p) {
@@ -113,16 +126,26 @@ void paint_x_axis(const Painter& p) {
                    plot.height);
 }
 
+// On a panel of the chart's background, so that no series line crosses the texts.
 void paint_legend(const Painter& p) {
+  LegendLayout legend = legend_layout(p.g, p.frame, p.m);
+  if (legend.entries.empty()) return;
+  const int width = legend.right - legend.left;
+  const int height = legend.bottom - legend.top;
+  p.foreground(p.g.bg_rgb);
+  XFillRectangle(p.display(), p.window(), p.gc(), legend.left, legend.top, width, height);
+  p.foreground(p.g.grid_rgb);
+  XDrawRectangle(p.display(), p.window(), p.gc(), legend.left, legend.top, width - 1,
+                 height - 1);
   int left = p.frame.plot.left;
-  for (size_t k = 0; k < p.g.series.size(); ++k) {
-    const GraphSeries& s = p.g.series[k];
-    int ly = p.g.common.top + 22 + 16 * static_cast<int>(k);
-    p.foreground(s.color_rgb);
-    p.line_width(2);
-    p.line(left + 8, ly - 4, left + 26, ly - 4);
-    p.line_width(1);
-    p.text(left + 32, ly, legend_text(s));
+  for (const LegendEntry& entry : legend.entries) {
+    if (entry.swatch) {
+      p.foreground(entry.color);
+      p.line_width(2);
+      p.line(left + 8, entry.baseline - 4, left + 26, entry.baseline - 4);
+      p.line_width(1);
+    }
+    p.text(left + 32, entry.baseline, entry.text);
   }
 }
 
@@ -137,14 +160,15 @@ void paint_readout(const Painter& p) {
   p.line_style(LineSolid);
 
   std::string text = readout_text(g, p.frame);
-  int M = p.m.width(text);
-  int x0 = std::min(g.hover_x + 12, plot.right - M - 10);
+  ReadoutBox box = readout_box(plot, g.hover_x, p.m.width(text));
+  if (box.width <= 0) return;
+  if (box.text_room < p.m.width(text)) text = fit_text(p.style, text, box.text_room);
   int y = g.common.top + 12;
   p.foreground(g.bg_rgb);
-  XFillRectangle(p.display(), p.window(), p.gc(), x0, y, M + 8, 16);
+  XFillRectangle(p.display(), p.window(), p.gc(), box.x, y, box.width, 16);
   p.foreground(g.axis_rgb);
-  XDrawRectangle(p.display(), p.window(), p.gc(), x0, y, M + 8, 16);
-  p.text(x0 + 4, g.common.top + 24, text);
+  XDrawRectangle(p.display(), p.window(), p.gc(), box.x, y, box.width, 16);
+  p.text(box.x + 4, g.common.top + 24, text);
 }
 
 }  // namespace
@@ -154,6 +178,7 @@ void paint(Graph& graph) {
   if (!w.visible) return;
   Style style = resolve_style(w);
   TextMetrics m = text_metrics(style);
+  reset_drawing_state(w);
 
   XSetForeground(w.display, w.gc, pixel_of(w, graph.bg_rgb));
   fill_panel(w.display, w.window, w.gc, style, w.left, w.top, w.right, w.bottom, graph.bg_rgb,

@@ -73,6 +73,10 @@ int label_padding(const TextMetrics& m) {
   return rounded_text_inset(m.has_font ? m.ascent + m.descent : 0);
 }
 
+int label_inset(int padding, int box_width, int widest_line) {
+  return std::min(padding, std::max(2, box_width - widest_line));
+}
+
 std::vector<std::string> label_lines(const Label& label, const TextMetrics& m) {
   std::string shown = label_shown_text(label.common.text, label.mnemonic != 0);
   if (!label.wrap) return {shown};
@@ -104,8 +108,10 @@ LabelLayout label_layout(const Label& label, const TextMetrics& m) {
   const WidgetCommon& w = label.common;
   LabelLayout layout;
   layout.line_height = m.has_font ? m.ascent + m.descent + 2 : 14;
-  layout.padding = label_padding(m);
   std::vector<std::string> lines = label_lines(label, m);
+  int widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, m.width(line));
+  layout.padding = label_inset(label_padding(m), box_width(w), widest);
   int n = static_cast<int>(lines.size());
   layout.line_count = n;
   int L = layout.line_height;

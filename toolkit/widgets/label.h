@@ -57,5 +57,8 @@ std::string label_shown_text(const std::string& text, bool mnemonic);
 // Words cut at every space, packed greedily into lines of at most `avail` pixels.
 std::vector<std::string> wrap_words(const std::string& text, int avail, const TextMetrics& m);
 int label_padding(const TextMetrics& m);
+// The padding a paint uses: `padding`, reduced (not below 2) as far as the widest line
+// needs to end inside the box, so that a long caption is not hidden under its neighbour.
+int label_inset(int padding, int box_width, int widest_line);
 std::vector<std::string> label_lines(const Label& label, const TextMetrics& m);
 LabelLayout label_layout(const Label& label, const TextMetrics& m);

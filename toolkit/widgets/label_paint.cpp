@@ -9,6 +9,7 @@ void paint(Label& label) {
   if (!w.enabled) set_style_text(style, w, label.disabled_rgb);
   TextMetrics m = text_metrics(style);
   LabelLayout layout = label_layout(label, m);
+  reset_drawing_state(w);
 
   const LabelHighlight& h = layout.highlight;
   if (h.shown && h.width > 0 && h.height > 0) {

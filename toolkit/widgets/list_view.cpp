@@ -76,19 +76,32 @@ int column_left(const ListView& list, size_t j) {
   return x;
 }
 
+ColumnSpan column_span(const ListView& list, size_t j) {
+  ColumnSpan span;
+  span.left = column_left(list, j);
+  int width = j < list.columns.size() ? list.columns[j].width : 0;
+  span.right = std::min(span.left + width, list.common.right - 2);
+  return span;
+}
+
 int item_at(const ListView& list, int x, int y) {
   const WidgetCommon& w = list.common;
   int r = -1;
   if (list.view_mode == 3) {
     if (y < w.top + list.header_height || list.row_height <= 0) return -1;
-    r = (y - w.top - list.header_height - 2) / list.row_height + list.first_row;
+    int shown = (y - w.top - list.header_height - 2) / list.row_height;
+    if (shown >= visible_rows(list)) return -1;
+    r = shown + list.first_row;
   } else if (list.view_mode == 0) {
     int c = grid_columns(list);
     int q = (x - w.left - 4) / 78;
     if (q >= c) return -1;
     r = q + ((y - w.top - 4) / 66) * c;
+    if (r >= 0 && !icon_cell_fits(list, r)) return -1;
   } else {
-    r = (y - w.top - 2) / list_row_pitch(list) + list.first_row;
+    int shown = (y - w.top - 2) / list_row_pitch(list);
+    if (shown >= visible_rows(list)) return -1;
+    r = shown + list.first_row;
   }
   return r >= 0 && static_cast<size_t>(r) < list.rows.size() ? r : -1;
 }

@@ -60,7 +60,15 @@ int row_top(const ListView& list, int k);
 ListItemBox icon_cell(const ListView& list, int k);
 bool icon_cell_fits(const ListView& list, int k);
 int column_left(const ListView& list, size_t j);
-// The item under a point, or -1 (header, gap, past the columns of the grid).
+// Column j from its left edge to its right one, cut at the inner edge of the frame
+// (`right` - 2), where the rows end too: columns adding up to more than the list stay
+// inside it. Empty (right <= left) for a column that starts past that edge.
+struct ColumnSpan {
+  int left = 0, right = 0;
+};
+ColumnSpan column_span(const ListView& list, size_t j);
+// The item under a point, or -1 (header, gap, past the columns of the grid, or a row or
+// cell below the last one shown: a click never selects what cannot be seen).
 int item_at(const ListView& list, int x, int y);
 
 /* Texts */

@@ -5,6 +5,7 @@
 
 #include "toolkit/render/boxes.h"
 #include "toolkit/render/style.h"
+#include "toolkit/render/theme.h"
 #include "toolkit/widgets/list_view.h"
 
 namespace {
@@ -13,6 +14,7 @@ struct Painter {
   const ListView& list;
   const Style& style;  // text colour already switched for a disabled list
   const TextMetrics& m;
+  Rgb selection;  // the selected item's fill, visible on the list's background
 
   const WidgetCommon& w() const { return list.common; }
   void fill(Rgb color, int x, int y, int width, int height) const {
@@ -39,9 +41,10 @@ void paint_details(const Painter& p) {
   const ListView& list = p.list;
   const WidgetCommon& w = list.common;
   for (size_t j = 0; j < list.columns.size(); ++j) {
-    int xj = column_left(list, j);
-    p.box(xj, w.top + 1, xj + list.columns[j].width, w.top + list.header_height);
-    p.text(xj + 5, w.top + (list.header_height + p.m.ascent - p.m.descent - 1) / 2 + 1,
+    ColumnSpan span = column_span(list, j);
+    if (span.right <= span.left) continue;
+    p.box(span.left, w.top + 1, span.right, w.top + list.header_height);
+    p.text(span.left + 5, w.top + (list.header_height + p.m.ascent - p.m.descent - 1) / 2 + 1,
            list.columns[j].title);
   }
   int n = visible_rows(list);
@@ -49,15 +52,16 @@ void paint_details(const Painter& p) {
   int width = box_width(w) - 4;
   for (int r = list.first_row; r < list.first_row + n && r < int(list.rows.size()); ++r) {
     int y = row_top(list, r);
-    if (r == list.selected) p.fill(list.selection_rgb, w.left + 2, y, width, list.row_height);
+    if (r == list.selected) p.fill(p.selection, w.left + 2, y, width, list.row_height);
     XSetForeground(w.display, w.gc, pixel_of(w, list.grid_rgb));
     XDrawLine(w.display, w.window, w.gc, w.left + 2, y + list.row_height, w.right - 2,
               y + list.row_height);
     const std::vector<std::string>& cells = list.rows[r];
     for (size_t j = 0; j < list.columns.size() && j < cells.size(); ++j) {
-      int cell_width = list.columns[j].width - 8;
+      ColumnSpan span = column_span(list, j);
+      int cell_width = std::min(list.columns[j].width, span.right - span.left) - 8;
       if (cell_width <= 7) continue;
-      p.text(column_left(list, j) + 5, p.centred_baseline(y, list.row_height),
+      p.text(span.left + 5, p.centred_baseline(y, list.row_height),
              shorten_text(cells[j], cell_width, p.m));
     }
   }
@@ -72,7 +76,7 @@ void paint_list(const Painter& p) {
   int pitch = list_row_pitch(list);
   for (int r = list.first_row; r < list.first_row + n && r < int(list.rows.size()); ++r) {
     int y = row_top(list, r);
-    if (r == list.selected) p.fill(list.selection_rgb, w.left + 2, y, box_width(w) - 4, pitch);
+    if (r == list.selected) p.fill(p.selection, w.left + 2, y, box_width(w) - 4, pitch);
     if (large)
       p.box(w.left + 6, y + 4, w.left + 28, y + 26);
     else
@@ -88,7 +92,7 @@ void paint_icons(const Painter& p) {
   const ListView& list = p.list;
   for (int k = 0; k < int(list.rows.size()) && icon_cell_fits(list, k); ++k) {
     ListItemBox cell = icon_cell(list, k);
-    if (k == list.selected) p.fill(list.selection_rgb, cell.x, cell.y, cell.width, cell.height);
+    if (k == list.selected) p.fill(p.selection, cell.x, cell.y, cell.width, cell.height);
     p.box(cell.x + 20, cell.y + 3, cell.x + 54, cell.y + 37);
     std::string label = list.rows[k].empty() ? "" : shorten_icon_label(list.rows[k][0], p.m);
     if (label.empty()) continue;
@@ -107,6 +111,7 @@ void paint(ListView& list) {
   if (!w.enabled) set_style_text(text_style, w, list.disabled_rgb);
   TextMetrics m = text_metrics(style);
 
+  reset_drawing_state(w);
   XSetForeground(w.display, w.gc, pixel_of(w, list.bg_rgb));
   XFillRectangle(w.display, w.window, w.gc, w.left, w.top, box_width(w), box_height(w));
   XSetForeground(w.display, w.gc, style.outline_color);
@@ -116,7 +121,9 @@ void paint(ListView& list) {
   XDrawRectangle(w.display, w.window, w.gc, w.left, w.top, std::max(box_width(w) - 1, 0),
                  std::max(box_height(w) - 1, 0));
 
-  Painter p{list, text_style, m};
+  Rgb selection = visible_selection(list.selection_rgb, list.bg_rgb,
+                                    theme_color(role::accent, {60, 120, 200}));
+  Painter p{list, text_style, m, selection};
   if (list.view_mode == 3)
     paint_details(p);
   else if (list.view_mode == 0)

@@ -2,6 +2,7 @@
 
 #include "toolkit/render/boxes.h"
 #include "toolkit/render/style.h"
+#include "toolkit/render/theme.h"
 #include "toolkit/widgets/text_entry.h"
 
 namespace {
@@ -11,7 +12,9 @@ void paint_selection(const TextEntry& e, const TextMetrics& m) {
   EntrySpan span = entry_selection_span(e, m);
   int height = box_height(w) - 8;
   if (!span.shown || height <= 0) return;
-  XSetForeground(w.display, w.gc, pixel_of(w, e.selection_rgb));
+  Rgb face = w.enabled ? e.bg_rgb : e.disabled_bg_rgb;
+  Rgb fill = visible_selection(e.selection_rgb, face, theme_color(role::accent, e.focus_rgb));
+  XSetForeground(w.display, w.gc, pixel_of(w, fill));
   XFillRectangle(w.display, w.window, w.gc, span.x, w.top + 4, span.width, height);
 }
 
@@ -40,6 +43,8 @@ void paint_caret(const TextEntry& e, const TextMetrics& m, int origin) {
   const WidgetCommon& w = e.common;
   if (!w.focused || !w.enabled || !e.caret_on) return;
   int x = origin + prefix_width(e, e.caret, m) - e.scroll_x;
+  // One pixel wide, whatever the focus ring left in the GC: a wider caret cuts into glyphs.
+  set_line_width(w, 1);
   XSetForeground(w.display, w.gc, pixel_of(w, e.caret_rgb));
   XDrawLine(w.display, w.window, w.gc, x, w.top + 5, x, w.bottom - 5);
 }
@@ -51,6 +56,7 @@ void paint(TextEntry& entry) {
   if (!w.visible) return;
   Style style = resolve_style(w);
   TextMetrics m = text_metrics(style);
+  reset_drawing_state(w);
 
   Style face = style;
   set_style_fill(face, w, w.enabled ? entry.bg_rgb : entry.disabled_bg_rgb);

@@ -1,5 +1,7 @@
 #include "toolkit/widgets/widget_common.h"
 
+#include <X11/Xlib.h>
+
 #include <utility>
 
 #include "toolkit/render/color.h"
@@ -76,4 +78,24 @@ void set_style_outline(Style& style, const WidgetCommon& w, Rgb color) {
 void set_style_text(Style& style, const WidgetCommon& w, Rgb color) {
   style.text_rgb = color;
   style.text_color = pixel_of(w, color);
+}
+
+void reset_drawing_state(const WidgetCommon& w) {
+  XGCValues values{};
+  values.line_width = 1;
+  values.line_style = LineSolid;
+  values.clip_mask = None;
+  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask, &values);
+}
+
+void set_line_width(const WidgetCommon& w, int width) {
+  XGCValues values{};
+  values.line_width = width;
+  XChangeGC(w.display, w.gc, GCLineWidth, &values);
+}
+
+Rgb visible_selection(Rgb selection, Rgb surface, Rgb accent) {
+  if (selection != surface) return selection;
+  constexpr double accent_share = 0.35;
+  return mix(surface, accent, accent_share);
 }

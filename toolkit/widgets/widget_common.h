@@ -62,6 +62,17 @@ void set_style_outline(Style& style, const WidgetCommon& w, Rgb color);
 void set_style_text(Style& style, const WidgetCommon& w, Rgb color);
 uint32_t pixel_of(const WidgetCommon& w, Rgb color);
 
+/* Drawing state of the shared GC */
+// Every painter starts from solid one-pixel lines and no clip, whatever the widget
+// painted before it left in the GC; a painter that changes them sets them back.
+void reset_drawing_state(const WidgetCommon& w);
+void set_line_width(const WidgetCommon& w, int width);
+
+/* Selection colours */
+// The selection colour as painted on `surface`: unchanged unless the two are equal
+// (a palette may give both roles one colour), then the accent blended into the surface.
+Rgb visible_selection(Rgb selection, Rgb surface, Rgb accent);
+
 /* Callbacks */
 inline void fire(const Callback& callback) {
   if (callback) callback();

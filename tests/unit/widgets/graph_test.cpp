@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/unit/widgets/widget_test_support.h"
 #include "toolkit/widgets/graph.h"
 #include "toolkit/widgets/keysyms.h"
 
@@ -201,6 +202,121 @@ TEST(GraphAxes, XLabelsAreThinnedByTheLabelStep) {
   EXPECT_EQ(x_label_indices(g, frame), (std::vector<int>{0, 6, 12, 18, 24, 30, 36, 42}));
   g.x_labels.resize(10);
   EXPECT_EQ(x_label_indices(g, frame), (std::vector<int>{0, 6})) << "only indices with a label";
+}
+
+TEST(GraphAxes, XLabelsOnlyForPointsInsideThePlot) {
+  // Five points in an 800-px plot; a view of four points from a fractional start puts
+  // the first or the last visited point beyond the plot's edge.
+  struct Case {
+    double start;
+    std::vector<int> indices;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 2, 3}},
+      {0.7, {1, 2, 3, 4}},  // X(0) = left - 40
+      {0.3, {0, 1, 2, 3}},  // X(4) = right + 40
+  };
+  for (const Case& c : cases) {
+    Graph g = empty_graph();
+    add_series(g, "t", {200, 60, 60}, {1, 2, 3, 4, 5});
+    g.x_labels = {"1", "2", "3", "4", "5"};
+    g.view_start = c.start;
+    g.view_count = 4;
+    GraphFrame frame = layout_graph(g, fallback_metrics());
+    ASSERT_EQ(frame.plot.width, 800);
+    EXPECT_EQ(x_label_indices(g, frame), c.indices) << "view from " << c.start;
+  }
+}
+
+TEST(GraphAxes, ATickRoundingToZeroReadsZero) {
+  // Adding 0.1 four times to -0.4 lands a little below 0 (-2.8e-17), not on it.
+  std::vector<double> ticks = tick_values(-0.4, 0.3);
+  ASSERT_EQ(ticks.size(), 8u);
+  ASSERT_LT(ticks[4], 0) << "the sum this case is about";
+  EXPECT_EQ(format_value(ticks[4]), "-0");
+  std::vector<std::string> labels;
+  for (double v : ticks) labels.push_back(tick_label(v));
+  EXPECT_EQ(labels, (std::vector<std::string>{"-0.4", "-0.3", "-0.2", "-0.1", "0", "0.1", "0.2",
+                                              "0.3"}));
+  for (double v : {-0.0, -1e-17, -0.004}) EXPECT_EQ(tick_label(v), "0") << v;
+  EXPECT_EQ(tick_label(-0.005), "-0.01");
+  EXPECT_EQ(format_value(-0.004), "-0") << "other numbers keep the plain format";
+}
+
+GraphFrame frame_with_series(Graph& g, int count, const TextMetrics& m) {
+  g.series.clear();
+  for (int k = 0; k < count; ++k)
+    add_series(g, "zone" + std::to_string(k), {200, 60, 60}, {40.0 + k, 41.5 + k});
+  return layout_graph(g, m);
+}
+
+TEST(GraphLegend, EntriesThatFitThenHowManyMore) {
+  // The application's chart: 920 x 175 at (20, 100); with a 13-px font the plot ends at
+  // y = 249 and eight 16-px slots fit under its top.
+  struct Case {
+    int series;
+    int entries;
+    const char* last;
+  };
+  const Case cases[] = {
+      {0, 0, ""}, {1, 1, "zone0 41.5"}, {8, 8, "zone7 48.5"}, {9, 8, "+2 more"}, {32, 8, "+25 more"},
+  };
+  TextMetrics m = fake_font(11, 2);
+  for (const Case& c : cases) {
+    Graph g = make_graph(nullptr, 0, 0, nullptr, nullptr, 20, 100, 920, 175);
+    GraphFrame frame = frame_with_series(g, c.series, m);
+    LegendLayout legend = legend_layout(g, frame, m);
+    ASSERT_EQ(legend.entries.size(), size_t(c.entries)) << c.series;
+    if (c.entries == 0) continue;
+    EXPECT_EQ(legend.entries.back().text, c.last) << c.series;
+    EXPECT_EQ(legend.entries.back().swatch, c.series <= 8) << c.series;
+    for (size_t k = 0; k < legend.entries.size(); ++k)
+      EXPECT_EQ(legend.entries[k].baseline, 100 + 22 + 16 * int(k)) << "designed positions";
+    EXPECT_GT(legend.left, frame.plot.left);
+    EXPECT_GT(legend.top, frame.plot.top);
+    EXPECT_LT(legend.right, frame.plot.right);
+    EXPECT_LT(legend.bottom, frame.plot.axis_y) << c.series << " series";
+    EXPECT_GE(legend.right, frame.plot.left + 32 + m.width("zone0 41.5")) << "covers the texts";
+  }
+}
+
+TEST(GraphLegend, ANameWiderThanThePlotIsCut) {
+  Graph g = make_graph(nullptr, 0, 0, nullptr, nullptr, 0, 0, 300, 175);
+  g.series.clear();
+  add_series(g, std::string(80, 'n'), {200, 60, 60}, {1});
+  GraphFrame frame = layout_graph(g, fallback_metrics());
+  LegendLayout legend = legend_layout(g, frame, fallback_metrics());
+  ASSERT_EQ(legend.entries.size(), 1u);
+  const std::string& text = legend.entries[0].text;
+  EXPECT_EQ(text.substr(text.size() - 3), "...");
+  EXPECT_LE(frame.plot.left + 32 + fallback_metrics().width(text), frame.plot.right);
+  EXPECT_LT(legend.right, frame.plot.right);
+}
+
+TEST(GraphReadout, TheBoxStaysInsideThePlot) {
+  PlotBox plot;
+  plot.left = 76;
+  plot.width = 856;
+  plot.right = 932;
+  struct Case {
+    const char* name;
+    int hover_x, text_width;
+    int x, width;
+  };
+  const Case cases[] = {
+      {"right of the pointer", 300, 200, 312, 208},
+      {"shifted left at the right end", 900, 200, 932 - 210, 208},
+      {"shifted right at the left end", 80, 1000, 78, 852},  // wider than the plot
+      {"as wide as fits", 76, 844, 78, 852},
+  };
+  for (const Case& c : cases) {
+    ReadoutBox box = readout_box(plot, c.hover_x, c.text_width);
+    EXPECT_EQ(box.x, c.x) << c.name;
+    EXPECT_EQ(box.width, c.width) << c.name;
+    EXPECT_EQ(box.text_room, c.width - 8) << c.name;
+    EXPECT_GE(box.x, plot.left) << c.name;
+    EXPECT_LE(box.x + box.width, plot.right) << c.name;
+  }
 }
 
 TEST(GraphGeometry, PointsSitInTheMiddleOfTheirSlots) {

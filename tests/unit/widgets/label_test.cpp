@@ -115,6 +115,36 @@ TEST(LabelLayout, PaddingGrowsWithRoundingOn) {
   EXPECT_EQ(label_layout(label, fake_font(10, 3)).lines.at(0).x, 24);
 }
 
+TEST(LabelLayout, RoundedPaddingShrinksSoTheTextEndsInsideItsBox) {
+  RoundedOn rounded;
+  TextMetrics fixed = fake_font(11, 2);
+  fixed.measure = [](std::string_view text) { return 7 * static_cast<int>(text.size()); };
+  struct Case {
+    const char* text;
+    int width;
+    double xalign;
+    int x;  // from the label's left
+  };
+  const Case cases[] = {
+      {"Count:", 90, 0.0, 14},        // 42 px: the full inset
+      {"Interval(s):", 90, 0.0, 6},   // 84 px: 14 would hide the colon under the entry
+      {"Interval(s):", 98, 0.0, 14},  // exactly room for it
+      {"Interval(s):", 90, 1.0, 6},
+      {"Interval(s):", 90, 0.5, 6},   // no free room to centre in
+      {"a caption far wider than its box", 90, 0.0, 2},  // as when rounding is off
+  };
+  for (const Case& c : cases) {
+    Label label = label_at(185, 495, c.width, 34, c.text);
+    label.xalign = c.xalign;
+    LabelLayout layout = label_layout(label, fixed);
+    ASSERT_EQ(layout.lines.size(), 1u) << c.text;
+    EXPECT_EQ(layout.lines[0].x - 185, c.x) << c.text << " in " << c.width;
+    if (fixed.width(c.text) <= c.width)
+      EXPECT_LE(layout.lines[0].x + fixed.width(c.text), 185 + c.width) << c.text;
+  }
+  EXPECT_EQ(label_inset(2, 90, 200), 2) << "never below the unrounded padding";
+}
+
 TEST(LabelLayout, HighlightOnlyForOneLineAndANonEmptyRange) {
   struct Case {
     const char* name;

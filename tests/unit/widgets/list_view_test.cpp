@@ -108,6 +108,55 @@ TEST(ListViewPress, ListModesAndIconGrid) {
   }
 }
 
+TEST(ListViewPress, ARowThatIsNotShownIsNeverSelected) {
+  struct Case {
+    const char* name;
+    int mode, width, height, y;
+    int first_row;
+    int item;
+  };
+  // 32 rows: more than any of these boxes shows. Details show rows from y = 22 on, 18
+  // high; the list modes from y = 2 on, 20 or 30 high; the grid its whole 66-px cells.
+  const Case cases[] = {
+      {"details: last row shown", 3, 920, 195, 22 + 8 * 18 + 5, 0, 8},
+      {"details: the strip under it", 3, 920, 195, 22 + 9 * 18 + 1, 0, -1},
+      {"details: the strip, scrolled", 3, 920, 195, 194, 20, -1},
+      {"details: last row shown, scrolled", 3, 920, 195, 22 + 8 * 18, 20, 28},
+      {"compact list: the strip", 1, 300, 195, 2 + 9 * 20 + 3, 0, -1},
+      {"list: the strip", 2, 300, 195, 2 + 6 * 30 + 3, 0, -1},
+      {"grid: second row of cells", 0, 300, 150, 4 + 66 + 10, 0, 3},
+      {"grid: a third row that does not fit", 0, 300, 150, 4 + 2 * 66 + 5, 0, -1},
+  };
+  for (const Case& c : cases) {
+    ListView list = make_list_view(nullptr, 0, 0, nullptr, nullptr, 0, 0, c.width, c.height);
+    list.view_mode = c.mode;
+    list.rows = numbered_rows(32);
+    list.first_row = c.first_row;
+    list.selected = 1;
+    EXPECT_EQ(item_at(list, 10, c.y), c.item) << c.name;
+    EXPECT_TRUE(on_press(list, 10, c.y, 1)) << c.name << ": the press still focuses the list";
+    EXPECT_EQ(list.selected, c.item >= 0 ? c.item : 1) << c.name;
+  }
+}
+
+TEST(ListViewGeometry, ColumnsEndInsideTheFrame) {
+  ListView list = table();  // the application's columns add up to the width, 920
+  list.columns = {{"ZONE", 240}, {"CUR C", 110}, {"MIN C", 110}, {"MAX C", 110},
+                  {"HISTORY", 350}, {"PAST THE EDGE", 40}};
+  struct Expected {
+    int left, right;
+  };
+  const Expected spans[] = {{22, 262}, {262, 372}, {372, 482}, {482, 592},
+                            {592, 938},  // 942 cut at right - 2, where the rows end
+                            {942, 938}};
+  for (size_t j = 0; j < list.columns.size(); ++j) {
+    ColumnSpan span = column_span(list, j);
+    EXPECT_EQ(span.left, spans[j].left) << j;
+    EXPECT_EQ(span.right, spans[j].right) << j;
+    EXPECT_LE(span.right, list.common.right - 2) << j;
+  }
+}
+
 TEST(ListViewText, ShorteningWithTwoDots) {
   TextMetrics m = fallback_metrics();
   EXPECT_EQ(shorten_text("temperature sensor", 62, m), "tempe..");

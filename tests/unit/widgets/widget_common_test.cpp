@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -200,6 +201,35 @@ TEST(WidgetConstruction, ColoursComeFromTheThemeOrTheFixedDefaults) {
               (Rgb{140, 140, 140}));
   }
   current_theme = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+int channel_distance(Rgb a, Rgb b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+TEST(SelectionColour, DerivedOnlyWhereThePaletteGivesTheSurfaceItself) {
+  // The monitor window paints the list and the entries on `surface` and selects in
+  // `selection`; only the two solarized palettes give both roles one colour.
+  for (const Theme& theme : all_themes()) {
+    const Rgb surface = theme.palette[role::surface];
+    const Rgb selection = theme.palette[role::selection];
+    const Rgb shown = visible_selection(selection, surface, theme.palette[role::accent]);
+    const bool solarized = std::string(theme.id).rfind("solarized-", 0) == 0;
+    EXPECT_EQ(selection == surface, solarized) << theme.id;
+    if (!solarized) {
+      EXPECT_EQ(shown, selection) << theme.id << " keeps its own selection colour";
+      continue;
+    }
+    EXPECT_GE(channel_distance(shown, surface), 80) << theme.id << " needs a visible one";
+    EXPECT_GE(channel_distance(shown, theme.palette[role::foreground]), 80)
+        << theme.id << ": the selected row's text stays readable";
+  }
+  EXPECT_EQ(visible_selection({180, 205, 240}, {255, 255, 255}, {60, 120, 200}),
+            (Rgb{180, 205, 240}));
 }
 
 }  // namespace

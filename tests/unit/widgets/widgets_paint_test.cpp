@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/xvfb_server.h"
+#include "tests/unit/widgets/paint_fixture.h"
 #include "toolkit/render/boxes.h"
 #include "toolkit/render/color.h"
 #include "toolkit/render/rounded_look.h"
@@ -19,103 +19,6 @@
 #include "toolkit/widgets/text_entry.h"
 
 namespace {
-
-Display* watched_display = nullptr;
-int x_errors = 0;
-
-int count_x_error(Display* display, XErrorEvent*) {
-  if (display == watched_display) ++x_errors;
-  return 0;
-}
-
-Display* test_display() {
-  static Display* display = XvfbServer::shared().open_display();
-  return display;
-}
-
-// A mapped 480 x 360 window with its own GC and the "default" style the application
-// builds, painted under a counting X error handler.
-class PaintTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    display = test_display();
-    ASSERT_NE(display, nullptr) << "no X server";
-    screen = DefaultScreen(display);
-    window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 480, 360, 0,
-                                 BlackPixel(display, screen), WhitePixel(display, screen));
-    XMapWindow(display, window);
-    gc = XCreateGC(display, window, 0, nullptr);
-    XSync(display, False);
-    watched_display = display;
-    x_errors = 0;
-    previous_handler = XSetErrorHandler(count_x_error);
-  }
-
-  void TearDown() override {
-    if (!display) return;
-    XSync(display, False);
-    XSetErrorHandler(previous_handler);
-    XFreeGC(display, gc);
-    XDestroyWindow(display, window);
-    XSync(display, False);
-    current_theme = nullptr;
-    rounded_look().enabled = false;
-  }
-
-  void use_look(bool themed, bool rounded) {
-    unsetenv("QUILLKIT_ROUNDED");
-    current_theme = themed ? find_theme("nord") : nullptr;
-    rounded_look().enabled = false;
-    if (rounded) apply_rounded_look(find_theme("nord"));
-    ASSERT_EQ(rounded_active(), rounded);
-    const Theme* t = current_theme;
-    auto pal = [t](int role, Rgb grey) { return t ? t->palette[role] : grey; };
-    styles = StyleSet{};
-    styles.display = display;
-    styles.window = window;
-    styles.screen = screen;
-    styles.gc = gc;
-    add_style(styles, "default", pal(role::surface, {225, 225, 225}),
-              pal(role::border, {120, 120, 120}), pal(role::foreground, {60, 60, 60}),
-              pal(role::foreground, {20, 20, 20}), 6, 1, "-misc-fixed-medium-r-normal--13-*");
-    ASSERT_EQ(styles.styles.size(), 1u);
-    ASSERT_NE(styles.styles[0].font, nullptr);
-  }
-
-  template <typename Make>
-  auto make(Make maker, int x, int y, int width, int height) {
-    return maker(display, screen, window, gc, &styles, x, y, width, height);
-  }
-
-  uint32_t pixel_at(int x, int y) {
-    XSync(display, False);
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xdeadbeef;
-    uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xffffff);
-    XDestroyImage(image);
-    return pixel;
-  }
-  // How many pixels of the rectangle differ from `expected`.
-  int pixels_other_than(uint32_t expected, int x, int y, int width, int height) {
-    XSync(display, False);
-    XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
-    if (!image) return width * height;
-    int others = 0;
-    for (int j = 0; j < height; ++j)
-      for (int i = 0; i < width; ++i)
-        if ((XGetPixel(image, i, j) & 0xffffff) != expected) ++others;
-    XDestroyImage(image);
-    return others;
-  }
-  uint32_t pixel(Rgb color) { return alloc_color(display, screen, color) & 0xffffff; }
-
-  Display* display = nullptr;
-  int screen = 0;
-  Window window = 0;
-  GC gc = nullptr;
-  StyleSet styles;
-  XErrorHandler previous_handler = nullptr;
-};
 
 struct Look {
   bool themed;
