@@ -1,6 +1,7 @@
 #include "app/sensor_discovery.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/sensor_files.h"
 #include "app/sensor_naming.h"
@@ -20,16 +21,24 @@ int discover_sensors(const std::string& sysfs_root, SensorSlot* slots, int capac
 }
 
 int discover_sensors(const std::string& sysfs_root, const SensorChoice& choice, SensorSlot* slots, int capacity) {
-  const SensorInventory inventory = scan_sensor_tree(sysfs_root);
+  const SensorDetail detail = choice.distinct ? SensorDetail::names : SensorDetail::paths;
+  const SensorInventory inventory = scan_sensor_tree(sysfs_root, detail);
   const std::vector<SensorCandidate> candidates =
       choice.distinct ? distinct_candidates(inventory) : plain_candidates(inventory);
+  const bool hiding = !choice.hidden_patterns.empty();
   int filled = 0;
   for (const SensorCandidate& candidate : candidates) {
     if (filled >= capacity) break;
-    if (is_hidden(choice, candidate.name)) continue;
+    // Hiding needs the name first, so that a hidden sensor is never read.
+    std::optional<std::string> name;
+    if (hiding) {
+      name = shown_name(candidate);
+      if (is_hidden(choice, *name)) continue;
+    }
     const std::optional<double> reading = read_sensor_celsius(candidate.path);
     if (!reading) continue;
-    fill_slot(slots[filled++], candidate.name, candidate.path, *reading);
+    if (!name) name = shown_name(candidate);
+    fill_slot(slots[filled++], *name, candidate.path, *reading);
   }
   return filled;
 }

@@ -22,20 +22,22 @@ std::string parent_of(const std::string& path) {
   return slash == path.npos ? std::string() : path.substr(0, slash);
 }
 
-std::vector<FoundZone> scan_zones(const std::string& sysfs_root) {
+std::vector<FoundZone> scan_zones(const std::string& sysfs_root, SensorDetail detail) {
   std::vector<FoundZone> zones;
   for (const std::string& path : sorted_matches(escape_glob(sysfs_root) + "/class/thermal/thermal_zone*/temp")) {
-    zones.push_back({last_component(parent_of(path)), path, read_name_file(thermal_name_path(path))});
+    const bool named = detail == SensorDetail::names;
+    zones.push_back({last_component(parent_of(path)), path, named ? read_name_file(thermal_name_path(path)) : ""});
   }
   return zones;
 }
 
-std::vector<FoundInput> scan_inputs(const std::string& dir) {
+std::vector<FoundInput> scan_inputs(const std::string& dir, SensorDetail detail) {
   std::vector<FoundInput> inputs;
   for (const std::string& path : sorted_matches(escape_glob(dir) + "/temp*_input")) {
     std::string stem = last_component(path);
     stem.resize(stem.find("_input"));
-    inputs.push_back({stem, path, read_name_file(hwmon_label_path(path))});
+    const bool named = detail == SensorDetail::names;
+    inputs.push_back({stem, path, named ? read_name_file(hwmon_label_path(path)) : ""});
   }
   return inputs;
 }
@@ -45,17 +47,37 @@ std::string chip_name(const std::string& hwmon_dir) {
   return own.empty() ? read_name_file(hwmon_dir + "/device/name") : own;
 }
 
-std::vector<FoundChip> scan_chips(const std::string& sysfs_root, const std::vector<FoundZone>& zones) {
-  std::vector<std::string> zone_devices;
-  for (const FoundZone& zone : zones) zone_devices.push_back(resolved_path(parent_of(zone.path)));
+// Resolving every zone is only worth it once a chip's device looks like a zone.
+class ZoneDevices {
+ public:
+  explicit ZoneDevices(const std::vector<FoundZone>& zones) : zones_(zones) {}
+  bool mirrored_by(const std::string& chip_device) {
+    if (!last_component(chip_device).starts_with("thermal_zone")) return false;
+    if (resolved_.empty()) {
+      for (const FoundZone& zone : zones_) resolved_.push_back(resolved_path(parent_of(zone.path)));
+    }
+    return mirrors_thermal_zone(chip_device, resolved_);
+  }
 
+ private:
+  const std::vector<FoundZone>& zones_;
+  std::vector<std::string> resolved_;
+};
+
+std::vector<FoundChip> scan_chips(const std::string& sysfs_root, const std::vector<FoundZone>& zones,
+                                  SensorDetail detail) {
+  ZoneDevices zone_devices(zones);
   std::vector<FoundChip> chips;
   for (const std::string& dir : sorted_matches(escape_glob(sysfs_root) + "/class/hwmon/hwmon*")) {
-    std::vector<FoundInput> inputs = scan_inputs(dir);
-    if (inputs.empty()) inputs = scan_inputs(dir + "/device");
+    std::vector<FoundInput> inputs = scan_inputs(dir, detail);
+    if (inputs.empty()) inputs = scan_inputs(dir + "/device", detail);
     if (inputs.empty()) continue;
-    FoundChip chip{last_component(dir), chip_name(dir), chip_device_path(dir), false, std::move(inputs)};
-    chip.mirrors_zone = mirrors_thermal_zone(chip.device, zone_devices);
+    FoundChip chip{last_component(dir), "", "", false, std::move(inputs)};
+    if (detail == SensorDetail::names) {
+      chip.name = chip_name(dir);
+      chip.device = chip_device_path(dir);
+      chip.mirrors_zone = zone_devices.mirrored_by(chip.device);
+    }
     chips.push_back(std::move(chip));
   }
   return chips;
@@ -93,9 +115,9 @@ std::vector<std::string> sorted_matches(const std::string& pattern) {
   return matches;
 }
 
-SensorInventory scan_sensor_tree(const std::string& sysfs_root) {
+SensorInventory scan_sensor_tree(const std::string& sysfs_root, SensorDetail detail) {
   SensorInventory inventory;
-  inventory.zones = scan_zones(sysfs_root);
-  inventory.chips = scan_chips(sysfs_root, inventory.zones);
+  inventory.zones = scan_zones(sysfs_root, detail);
+  inventory.chips = scan_chips(sysfs_root, inventory.zones, detail);
   return inventory;
 }

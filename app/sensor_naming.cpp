@@ -6,6 +6,7 @@
 
 #include "app/monitor_state.h"
 #include "app/natural_order.h"
+#include "app/sensor_files.h"
 
 namespace {
 
@@ -200,14 +201,20 @@ void make_names_unique(std::vector<std::string>& names) {
   }
 }
 
+std::string shown_name(const SensorCandidate& candidate) {
+  if (candidate.name_file.empty()) return candidate.name;
+  std::string name = read_name_file(candidate.name_file);
+  return name.empty() ? candidate.fallback_name : name;
+}
+
 std::vector<SensorCandidate> plain_candidates(const SensorInventory& inventory) {
   std::vector<SensorCandidate> candidates;
   for (const FoundZone& zone : inventory.zones) {
-    candidates.push_back({zone.type.empty() ? "thermal_zone" : zone.type, zone.path});
+    candidates.push_back({"", zone.path, thermal_name_path(zone.path), "thermal_zone"});
   }
   for (const FoundChip& chip : inventory.chips) {
     for (const FoundInput& input : chip.inputs) {
-      candidates.push_back({input.label.empty() ? "hwmon" : input.label, input.path});
+      candidates.push_back({"", input.path, hwmon_label_path(input.path), "hwmon"});
     }
   }
   return candidates;

@@ -9,13 +9,19 @@
 // and stays put across boots (distinct).
 
 struct SensorCandidate {
-  std::string name;  // at most 95 characters
+  std::string name;  // at most 95 characters; empty: read from name_file when needed
   std::string path;
+  std::string name_file = {};
+  const char* fallback_name = "";  // when name_file is missing or empty
 };
+
+// The name a candidate is shown with (reads its name file when it has one).
+std::string shown_name(const SensorCandidate& candidate);
 
 /* The two orders and namings */
 // Thermal zones in glob order named by type ("thermal_zone" without one), then the hwmon
-// inputs in glob order named by label ("hwmon" without one); duplicates stay.
+// inputs in glob order named by label ("hwmon" without one); duplicates stay. Takes an
+// inventory of paths only: each name is read when it is needed.
 std::vector<SensorCandidate> plain_candidates(const SensorInventory& inventory);
 // Thermal zones by number named by type (the zone number added when types repeat,
 // "thermal_zoneN" without a type); then the chips that do not mirror a zone, in the order

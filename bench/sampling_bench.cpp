@@ -39,16 +39,25 @@ BENCHMARK(BM_TakeSample32)->Unit(benchmark::kMicrosecond);
 
 // 200 candidates: 168 thermal zones that hold no number (each read and skipped), then
 // 32 readable hardware-monitor inputs that fill the table.
-void BM_Discovery200Candidates(benchmark::State& state) {
+void discover_200_candidates(benchmark::State& state, const SensorChoice& choice) {
   Tree tree({.thermal_zones = 168, .hwmon_inputs = 32, .unreadable_zones = 168});
   SensorSlot slots[max_sensors];
   for (auto _ : state) {
-    if (discover_sensors(tree.root, slots, max_sensors) != max_sensors) {
+    if (discover_sensors(tree.root, choice, slots, max_sensors) != max_sensors) {
       return state.SkipWithError("discovery found the wrong number of sensors");
     }
   }
 }
+
+void BM_Discovery200Candidates(benchmark::State& state) { discover_200_candidates(state, SensorChoice{}); }
 BENCHMARK(BM_Discovery200Candidates)->Unit(benchmark::kMicrosecond);
+
+// The same with --distinct: every name and label is read, the devices resolved and the
+// names made unique before the first reading.
+void BM_Discovery200CandidatesDistinct(benchmark::State& state) {
+  discover_200_candidates(state, SensorChoice{.distinct = true});
+}
+BENCHMARK(BM_Discovery200CandidatesDistinct)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
