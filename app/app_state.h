@@ -17,8 +17,8 @@ inline constexpr int default_window_width = 960;
 inline constexpr int default_window_height = 680;
 inline constexpr int window_border_width = 1;
 // KeyPress, ButtonPress, ButtonRelease, LeaveWindow, PointerMotion, Exposure,
-// StructureNotify.
-inline constexpr long window_event_mask = 0x2806D;
+// StructureNotify, FocusChange.
+inline constexpr long window_event_mask = 0x22806D;
 inline constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-*";
 
 /* Process-wide state, written once by the entry */

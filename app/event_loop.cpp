@@ -9,9 +9,11 @@
 #include "app/app_state.h"
 #include "app/desktop_properties.h"
 #include "app/input_routing.h"
+#include "app/keyboard_focus.h"
 #include "app/loop_timeout.h"
 #include "app/monitor_actions.h"
 #include "app/monitor_state.h"
+#include "app/monitor_window.h"
 #include "app/monotonic_clock.h"
 #include "app/repaint.h"
 #include "toolkit/render/frame.h"
@@ -22,7 +24,27 @@ void handle_key(XKeyEvent& event) {
   char text[32] = {};
   KeySym keysym = 0;
   int length = XLookupString(&event, text, sizeof text - 1, &keysym, nullptr);
-  route_key(keysym, std::string_view(text, length > 0 ? length : 0));
+  if (route_key(keysym, std::string_view(text, length > 0 ? length : 0),
+                (event.state & ShiftMask) != 0)) {
+    repaint_all();
+  }
+}
+
+// A window manager resizing the window sends a burst of these; the last size is the one
+// to lay out for, once.
+void handle_configure(const XConfigureEvent& event) {
+  if (event.window != app_window) return;
+  XConfigureEvent latest = event;
+  XEvent queued;
+  while (XCheckTypedWindowEvent(app_display, app_window, ConfigureNotify, &queued)) {
+    latest = queued.xconfigure;
+  }
+  if (lay_out_monitor_window(latest.width, latest.height)) repaint_all();
+}
+
+void handle_focus(const XFocusChangeEvent& event) {
+  if (!changes_window_focus(event.mode, event.detail)) return;
+  if (route_window_focus(event.type == FocusIn)) repaint_all();
 }
 
 void handle_expose(const XExposeEvent& event) {
@@ -67,6 +89,13 @@ bool dispatch_event(XEvent& event) {
       // A ping is answered at once, so a window manager sees a busy program as alive.
       if (answer_ping(event)) return false;
       return is_close_request(event);
+    case ConfigureNotify:
+      handle_configure(event.xconfigure);
+      return false;
+    case FocusIn:
+    case FocusOut:
+      handle_focus(event.xfocus);
+      return false;
     case DestroyNotify:
       // Another client (a session tool, xdotool windowclose) destroyed the window: the
       // run ends as if it had been closed.

@@ -13,7 +13,7 @@
 
 static_assert(window_event_mask == (KeyPressMask | ButtonPressMask | ButtonReleaseMask |
                                     LeaveWindowMask | PointerMotionMask | ExposureMask |
-                                    StructureNotifyMask));
+                                    StructureNotifyMask | FocusChangeMask));
 
 namespace {
 

@@ -1,6 +1,9 @@
 #include "app/monitor_window.h"
 
+#include <X11/Xlib.h>
+
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/zone_report.h"
@@ -86,7 +89,39 @@ MonitorWidget build_row(const WidgetRow& row) {
 
 }  // namespace
 
+WidgetCommon& common_of(const MonitorWidget& widget) {
+  return std::visit([](auto* w) -> WidgetCommon& { return w->common; }, widget);
+}
+
 void build_monitor_window() {
   for (int row = 0; row < widget_count; ++row) ui.widgets[row] = build_row(monitor_widgets[row]);
-  ui.keyboard_entry = &widget_at<TextEntry>(widget_row("count_entry"));
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  if (XGetGeometry(app_display, app_window, &root, &x, &y, &width, &height, &border, &depth)) {
+    lay_out_monitor_window(int(width), int(height));
+  }
+}
+
+bool lay_out_monitor_window(int window_width, int window_height) {
+  if (window_width == ui.laid_out_width && window_height == ui.laid_out_height) return false;
+  ui.laid_out_width = window_width;
+  ui.laid_out_height = window_height;
+  for (int row = 0; row < widget_count; ++row) {
+    const WidgetBox box = laid_out_box(monitor_widgets[row], window_width, window_height);
+    WidgetCommon& common = common_of(ui.widgets[row]);
+    common.left = box.x;
+    common.top = box.y;
+    common.right = box.x + box.width;
+    common.bottom = box.y + box.height;
+    if (ListView** list = std::get_if<ListView*>(&ui.widgets[row])) {
+      std::vector<ReportColumn> columns = zone_list_columns_for(box.width);
+      for (size_t i = 0; i < columns.size() && i < (*list)->columns.size(); ++i) {
+        (*list)->columns[i].width = columns[i].width;
+      }
+      // A shorter list shows fewer rows.
+      ensure_selection_visible(**list);
+    }
+  }
+  return true;
 }

@@ -14,8 +14,15 @@ using MonitorWidget = std::variant<Label*, Graph*, ListView*, TextEntry*, Button
 // row and in the rows' order.
 struct MonitorWidgets {
   MonitorWidget widgets[widget_count];
-  // The entry that receives key presses; switched by presses on the entries.
-  TextEntry* keyboard_entry = nullptr;
+  // The row of the one widget that receives keys; -1 until a press or Tab gives it one.
+  int focus_row = -1;
+  // The window holds the keyboard focus; only then does the focused widget show it (its
+  // ring, an entry's caret). True until a FocusOut, since with no window manager keys
+  // reach the window under the pointer without any focus event.
+  bool window_focused = true;
+  // The window size the widgets' boxes are laid out for.
+  int laid_out_width = 0;
+  int laid_out_height = 0;
 };
 
 extern MonitorWidgets ui;
@@ -26,5 +33,12 @@ Widget& widget_at(int row) {
   return *std::get<Widget*>(ui.widgets[row]);
 }
 
-// Creates and fills the widgets; needs the mapped window, app_styles and app_theme.
+WidgetCommon& common_of(const MonitorWidget& widget);
+
+// Creates and fills the widgets and lays them out for the window's size; needs the
+// mapped window, app_styles and app_theme.
 void build_monitor_window();
+
+// Moves every widget to its box for a window of that size (the ZONE column of the list
+// takes the list's extra width); false when they are laid out for that size already.
+bool lay_out_monitor_window(int window_width, int window_height);

@@ -59,7 +59,9 @@ void show_report_in_widgets(const ReportContent& report) {
   list.selected = 0;
   list.first_row = 0;
   list.columns.clear();
-  for (const ReportColumn& column : zone_list_columns) add_column(list, column.title, column.width);
+  for (const ReportColumn& column : zone_list_columns_for(list.common.right - list.common.left)) {
+    add_column(list, column.title, column.width);
+  }
 
   set_text(footer_label(), report.footer);
   labels_changed();

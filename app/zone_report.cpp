@@ -76,6 +76,14 @@ std::vector<std::string> zone_list_row(const Zone& zone) {
 
 }  // namespace
 
+std::vector<ReportColumn> zone_list_columns_for(int list_width) {
+  std::vector<ReportColumn> columns(std::begin(zone_list_columns), std::end(zone_list_columns));
+  int others = 0;
+  for (size_t i = 1; i < columns.size(); ++i) others += columns[i].width;
+  columns[0].width = std::max(columns[0].width, list_width - others);
+  return columns;
+}
+
 Rgb series_colour(int zone_index) { return series_palette[zone_index % 8]; }
 
 int sparkline_level(double value, double lo, double hi) {

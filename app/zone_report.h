@@ -15,7 +15,7 @@ struct ReportSeries {
 
 // What the zone graph, the zone list and the footer label show. The graph also gets
 // view_start 0, view_count 0 (every point) and a fixed y range; the list gets
-// zone_list_columns, its selection and first row reset to 0.
+// zone_list_columns_for its width, its selection and first row reset to 0.
 struct ReportContent {
   double y_min = 0;
   double y_max = 1;
@@ -35,6 +35,9 @@ inline constexpr ReportColumn zone_list_columns[5] = {
     // title     width
     {"ZONE", 240}, {"CUR C", 110}, {"MIN C", 110}, {"MAX C", 110}, {"HISTORY", 350},
 };
+// The columns of a list `list_width` pixels wide: ZONE, the first, takes the width the
+// others leave, never less than its 240 (the five fill the designed 920 exactly).
+std::vector<ReportColumn> zone_list_columns_for(int list_width);
 inline constexpr char sparkline_blocks[] = "▁▂▃▄▅▆▇█";  // 3 bytes per level
 inline constexpr char sparkline_ramp[] = ".-:=+*#@";
 Rgb series_colour(int zone_index);

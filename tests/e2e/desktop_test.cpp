@@ -14,6 +14,8 @@
 
 #include "tests/e2e/harness/csv_log.h"
 #include "tests/e2e/harness/e2e.h"
+#include "tests/e2e/harness/monitor_controls.h"
+#include "tests/support/synthetic_reports.h"
 
 // How the window behaves towards the rest of the desktop: other clients, window managers
 // and the pointer leaving it. No window manager runs; the harness plays its part.
@@ -64,6 +66,56 @@ e2e::RgbImage settled_capture(const e2e::AppWindow& window) {
 std::unique_ptr<e2e::RunningApp> launch_static(std::vector<std::string> args = {}) {
   return e2e::launch(
       {.args = std::move(args), .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+}
+
+// The pixels of one box of a capture, row by row.
+std::vector<std::uint32_t> pixels_in(const e2e::RgbImage& image, WidgetBox box) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = box.y; y < box.y + box.height && y < image.height; ++y) {
+    for (int x = box.x; x < box.x + box.width && x < image.width; ++x) {
+      pixels.push_back(image.at(x, y));
+    }
+  }
+  return pixels;
+}
+
+// A capture of this size once two in a row agree.
+e2e::RgbImage settled_capture_of_size(const e2e::AppWindow& window, int width, int height) {
+  for (auto deadline = std::chrono::steady_clock::now() + 5s;
+       std::chrono::steady_clock::now() < deadline;) {
+    e2e::RgbImage image = settled_capture(window);
+    if (image.width == width && image.height == height) return image;
+    std::this_thread::sleep_for(50ms);
+  }
+  ADD_FAILURE() << "the window never became " << width << "x" << height;
+  return {};
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The progress label as the program mirrors it with HEATSTRIP_TEST_LABELS=1.
+std::string progress_text(const e2e::AppWindow& window) {
+  std::string labels = window.property("_HEATSTRIP_LABELS").text();
+  return labels.substr(0, labels.find('\n'));
+}
+
+bool wait_for_progress(const e2e::AppWindow& window, const std::string& expected) {
+  for (auto deadline = std::chrono::steady_clock::now() + 8s;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    if (progress_text(window) == expected) return true;
+  }
+  ADD_FAILURE() << "the progress label says \"" << progress_text(window) << "\", not \""
+                << expected << "\"";
+  return false;
+}
+
+void clear_entry(e2e::AppWindow& window) {
+  window.press_key("End");
+  for (int i = 0; i < 4; ++i) window.press_key("BackSpace");
 }
 
 // ---- Destroyed by another client ----
@@ -164,6 +216,138 @@ TEST(PointerLeaves, OntoAWindowOnTopClearsTheHover) {
   XDestroyWindow(display, cover);
   XSync(display, False);
   EXPECT_EQ(difference(before, settled_capture(app->window)), "");
+}
+
+// ---- One keyboard focus ----
+
+namespace controls = e2e::monitor_controls;
+
+TEST(KeyboardFocus, ReturnAndSpaceInTheCountEntryReachOnlyTheEntry) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  auto app = launch_static();
+  ASSERT_TRUE(app->has_window());
+  app->window.click(controls::selftest.x, controls::selftest.y);
+  ASSERT_TRUE(app->process.wait_for_stdout("selftest: ok"));
+  app->window.click(controls::count_entry.x, controls::count_entry.y);
+  app->window.press_key("Return");
+  app->window.type_text(" ");
+  // Input is handled in order: once the example table is out, so is whatever the keys did.
+  app->window.click(controls::example_data.x, controls::example_data.y);
+  ASSERT_TRUE(app->process.wait_for_stdout(e2e::selftest_report + synthetic_reports::example_table_5));
+  EXPECT_EQ(count_of(app->process.stdout_text(), "selftest: ok"), 1) << app->process.stdout_text();
+}
+
+// Tab from the Count entry reaches the Interval entry and then "Sample now"; Shift+Tab
+// goes back. What the entries hold shows in the run that "Sample now" starts.
+TEST(KeyboardFocus, TabMovesTheFocusAndTheDigitsFollowIt) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  auto app = e2e::launch({.args = {},
+                          .env = {{"HEATSTRIP_TEST_LABELS", "1"}},
+                          .sysfs_fixture = e2e::project_fixture("sysfs/two_zones")});
+  ASSERT_TRUE(app->has_window());
+  e2e::AppWindow& window = app->window;
+  window.click(controls::count_entry.x, controls::count_entry.y);
+  clear_entry(window);
+  window.type_text("3");
+  window.type_text("\t");
+  clear_entry(window);
+  window.type_text("2");
+  window.press_key("Tab");
+  window.press_key("Return");
+  EXPECT_TRUE(wait_for_progress(window, "sampling live: 1/3 samples, next in 2 s..."));
+
+  window.press_key("shift+Tab");  // the Interval entry
+  window.press_key("BackSpace");
+  window.type_text("4");
+  window.press_key("shift+Tab");  // the Count entry
+  window.press_key("BackSpace");
+  window.type_text("2");
+  window.type_text("\t\t ");  // to "Sample now", then space
+  EXPECT_TRUE(wait_for_progress(window, "sampling live: 1/2 samples, next in 4 s..."));
+}
+
+// Only the focused widget shows the focus, and none does while the window lacks it.
+TEST(KeyboardFocus, OneRingAtATimeAndNoneWithoutTheWindowFocus) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  auto app = launch_static();
+  ASSERT_TRUE(app->has_window());
+  ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
+  e2e::AppWindow& window = app->window;
+  // As a window manager gives a new window the focus.
+  window.focus();
+  window.move_to(1100, 900);
+  const e2e::RgbImage plain = settled_capture(window);
+  constexpr WidgetBox selftest_box = widget_box("selftest_button");
+  constexpr WidgetBox count_box = widget_box("count_entry");
+
+  window.click(controls::selftest.x, controls::selftest.y);
+  ASSERT_TRUE(app->process.wait_for_stdout("selftest: ok"));
+  e2e::RgbImage shown = settled_capture(window);
+  EXPECT_NE(pixels_in(shown, selftest_box), pixels_in(plain, selftest_box)) << "no focus ring";
+
+  window.click(controls::count_entry.x, controls::count_entry.y);
+  shown = settled_capture(window);
+  EXPECT_EQ(pixels_in(shown, selftest_box), pixels_in(plain, selftest_box))
+      << "the button kept its ring";
+  EXPECT_NE(pixels_in(shown, count_box), pixels_in(plain, count_box)) << "no ring, no caret";
+
+  // Off the window: with the root focused, keys would still reach the window under
+  // the pointer (and X tells it so with a FocusIn).
+  window.move_to(1100, 900);
+  window.focus_elsewhere();
+  const e2e::RgbImage unfocused = settled_capture(window);
+  EXPECT_EQ(pixels_in(unfocused, count_box), pixels_in(plain, count_box)) << "a ring or a caret";
+  EXPECT_EQ(pixels_in(unfocused, selftest_box), pixels_in(plain, selftest_box));
+
+  window.focus();
+  EXPECT_EQ(pixels_in(settled_capture(window), count_box), pixels_in(shown, count_box));
+}
+
+// ---- The layout follows the window's size ----
+
+TEST(Layout, AResizeLaysOutAgainAndBackAgainGivesTheSameFrame) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  auto app = launch_static();
+  ASSERT_TRUE(app->has_window());
+  ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
+  e2e::AppWindow& window = app->window;
+  window.move_to(1270, 1010);
+  const e2e::RgbImage never_resized = settled_capture(window);
+
+  window.resize(1200, 900);
+  const e2e::RgbImage large = settled_capture_of_size(window, 1200, 900);
+  // The buttons moved down with the list and kept their looks.
+  struct Moved {
+    const char* name;
+    WidgetBox box, moved;
+  };
+  const Moved buttons[] = {
+      {"sample_button", widget_box("sample_button"), widget_box_in("sample_button", 1200, 900)},
+      {"selftest_button", widget_box("selftest_button"),
+       widget_box_in("selftest_button", 1200, 900)},
+  };
+  for (const Moved& button : buttons) {
+    EXPECT_EQ(button.moved.y, button.box.y + 220) << button.name;
+    EXPECT_EQ(pixels_in(large, button.moved), pixels_in(never_resized, button.box)) << button.name;
+  }
+  // The same frame as a window that opened at that size.
+  {
+    auto opened_large = e2e::launch({.args = {"--geometry", "1200x900"},
+                                     .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+    ASSERT_TRUE(opened_large->has_window());
+    ASSERT_TRUE(opened_large->process.wait_for_stdout(no_sensor_report));
+    EXPECT_EQ(difference(large, settled_capture(opened_large->window)), "");
+  }
+
+  window.resize(960, 680);
+  EXPECT_EQ(difference(never_resized, settled_capture_of_size(window, 960, 680)), "");
+
+  // Input follows the boxes: at 1200x900 "Run selftest" is 220 pixels lower.
+  window.resize(1200, 900);
+  settled_capture_of_size(window, 1200, 900);
+  constexpr e2e::Point selftest = e2e::middle_of_in("selftest_button", 1200, 900);
+  window.click(selftest.x, selftest.y);
+  EXPECT_TRUE(app->process.wait_for_stdout("selftest: ok"));
 }
 
 // ---- What desktops read from the window ----

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--theme", "nord", "--geometry", "1400x1100"},
                       std::nullopt,
                       {{100, 150}, {800, 240}, {500, 400}},
-                      e2e::monitor_controls::sample_now},
+                      // The window's extra height moved the buttons down.
+                      e2e::middle_of_in("sample_button", 1400, 1100)},
         OffScreenCase{"moved_past_the_right_edge",
                       {"--theme", "nord"},
                       e2e::Point{1000, 100},

@@ -22,8 +22,9 @@ TEST(MainWindow, CarriesTitleEventMaskAndTheDesktopProperties) {
   auto app = e2e::launch();
   ASSERT_TRUE(app->has_window());
   EXPECT_EQ(app->window.title(), "heatstrip - util_corvid");
-  // The keys, the buttons, pointer motion and leaving, exposures and the structure.
-  EXPECT_EQ(app->window.event_mask(), 0x2806D);
+  // The keys, the buttons, pointer motion and leaving, exposures, the structure and
+  // the keyboard focus.
+  EXPECT_EQ(app->window.event_mask(), 0x22806D);
   EXPECT_EQ(app->window.wm_protocols(),
             (std::vector<std::string>{"WM_DELETE_WINDOW", "_NET_WM_PING"}));
   // What window managers and taskbars read (desktop_test.cpp checks the values); no

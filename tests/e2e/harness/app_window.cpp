@@ -332,6 +332,12 @@ void AppWindow::focus() {
   sync();
 }
 
+void AppWindow::focus_elsewhere() {
+  if (!display_) return;
+  XSetInputFocus(display_, DefaultRootWindow(display_), RevertToPointerRoot, CurrentTime);
+  sync();
+}
+
 void AppWindow::type_text(const std::string& text) {
   focus();
   for (char c : text) {

@@ -105,6 +105,10 @@ class AppWindow {
 
   // ---- Keyboard (each sets the input focus to the window first) ----
   void focus();
+  // Gives the input focus to the root window, as a window manager does when the desktop
+  // gets it: the program's window sees a FocusOut. While the pointer is over the window,
+  // keys still reach it, and X sends it a FocusIn (detail NotifyPointer) to say so.
+  void focus_elsewhere();
   // Plain text; upper case and shifted punctuation hold Shift; "\n" is Return, "\t" Tab.
   void type_text(const std::string& text);
   // One key with modifiers: "Return", "BackSpace", "ctrl+a", "shift+Left", "ctrl+shift+End".

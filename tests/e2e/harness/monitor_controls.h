@@ -18,6 +18,11 @@ consteval Point middle_of(std::string_view name) {
   const WidgetBox box = widget_box(name);
   return {box.x + box.width / 2, box.y + box.height / 2};
 }
+// The same in a window of that size: one larger than 960 x 680 moves and widens them.
+consteval Point middle_of_in(std::string_view name, int window_width, int window_height) {
+  const WidgetBox box = widget_box_in(name, window_width, window_height);
+  return {box.x + box.width / 2, box.y + box.height / 2};
+}
 
 // ---- Where to click (the middle of each control) ----
 namespace monitor_controls {
