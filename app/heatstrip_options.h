@@ -1,10 +1,12 @@
 #pragma once
+#include "app/run_options.h"
 #include "app/sensor_choice.h"
 #include "toolkit/options/app_option_table.h"
 
 // What heatstrip's own options set.
 struct HeatstripOptions {
   SensorChoice sensors;
+  RunOptions run;
 };
 
 /* The option table handed to the option parser */

@@ -1,45 +1,66 @@
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/app_styles_setup.h"
 #include "app/event_loop.h"
+#include "app/headless_entry.h"
 #include "app/heatstrip_options.h"
 #include "app/main_window.h"
 #include "app/monitor_actions.h"
 #include "app/monitor_state.h"
 #include "app/monitor_window.h"
 #include "app/run_logging.h"
+#include "app/run_options.h"
 #include "app/window_view.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
+#include "toolkit/options/usage.h"
 #include "toolkit/render/x_errors.h"
 
 namespace {
 
+// Reported as the parser reports its own usage errors.
+int usage_error(const AppOptionTable& table, const std::string& message) {
+  const std::string usage = build_usage(application_name, app_options_usage_text(table), log_field_names);
+  std::fprintf(stderr, "error: %s\n%s", message.c_str(), usage.c_str());
+  return 2;
+}
+
 // The exit status when the options end the run: 0 after help, version or the theme list,
 // 2 after a usage error (already reported).
-std::optional<int> parse_options(int argc, char** argv) {
-  HeatstripOptions own;
-  switch (parse_common_options(argc, argv, application_name, application_version,
-                               heatstrip_option_table(own), log_field_names, app_options)) {
+std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
+  const AppOptionTable table = heatstrip_option_table(own);
+  switch (parse_common_options(argc, argv, application_name, application_version, table, log_field_names,
+                               app_options)) {
     case 0:
-      monitor_state().sensor_choice = own.sensors;
-      return std::nullopt;
+      break;
     case 1:
       return 0;
     default:
       return 2;
   }
+  // Combinations are only known once every option has been read.
+  if (std::optional<std::string> message = run_options_conflict(own.run, app_options)) {
+    return usage_error(table, *message);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The capture worker shares the connection, so thread support comes before any X call.
+  HeatstripOptions own;
+  if (std::optional<int> status = parse_options(argc, argv, own)) return *status;
+  // A run without a window makes no X call at all: it works where no display exists.
+  if (runs_without_window(own.run)) return run_without_window(own.run, own.sensors);
+  // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
-  if (std::optional<int> status = parse_options(argc, argv)) return *status;
+  monitor_state().sensor_choice = own.sensors;
+  run_options = own.run;
   app_theme = app_options.theme;
   if (!open_app_display()) return 1;
   // Before the worker exists: a read-back of a window partly off the screen must fail
@@ -51,7 +72,7 @@ int main(int argc, char** argv) {
   setup_app_styles();
   build_monitor_window();
   monitor_view() = window_monitor_view();
-  // The window opens with a first reading and a live run with the entries' defaults.
+  // The window opens with a first reading and a live run with the entries' first texts.
   sample_now();
   run_event_loop();
   return 0;

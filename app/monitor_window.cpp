@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/run_options.h"
 #include "app/zone_report.h"
 #include "toolkit/render/theme.h"
 
@@ -26,10 +27,18 @@ Label* build_label(const WidgetRow& row) {
   return label;
 }
 
+// --samples and --every give the Count and Interval entries their first texts.
+std::string first_entry_text(const WidgetRow& row) {
+  const std::string name = row.name;
+  if (name == "count_entry") return std::to_string(run_options.samples);
+  if (name == "interval_entry") return std::to_string(run_options.every_s);
+  return row.text;
+}
+
 TextEntry* build_entry(const WidgetRow& row) {
   TextEntry* entry = build<TextEntry>(new_text_entry, row.box);
   if (app_theme) entry->bg_rgb = app_theme->palette[role::surface];
-  set_text(*entry, row.text);
+  set_text(*entry, first_entry_text(row));
   entry->placeholder.clear();
   return entry;
 }

@@ -5,3 +5,9 @@
 // handlers and the detached capture worker. Without either option nothing is created and
 // SIGINT/SIGTERM keep their default action.
 void start_logging_and_capture();
+
+// A run without a window: always the wake pipe and the stop-signal handlers, since a stop
+// ends the run rather than the process; with --logging also the event log (refused: exit
+// status 2), its exit hook and a worker that writes sample rows until the stop and leaves
+// the shutdown row to the exit hook.
+void start_headless_logging();

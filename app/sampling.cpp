@@ -20,13 +20,17 @@ void take_sample(MonitorState& state) {
   ++state.samples_taken;
 }
 
-void finish_sampling(MonitorState& state, const MonitorView& view) {
-  state.live = false;
+void print_run_table(FILE* out, const MonitorState& state, int readings) {
   // Distinct names run longer than the column the plain ones fit; the table keeps its
   // alignment by widening the column, in that mode only.
   const int name_width =
       state.sensor_choice.distinct ? widest_name_column(state.names, state.zone_count) : default_name_column;
-  print_zone_table(view.out, state.names, state.samples, state.zone_count, state.samples_wanted, false, name_width);
+  print_zone_table(out, state.names, state.samples, state.zone_count, readings, false, name_width);
+}
+
+void finish_sampling(MonitorState& state, const MonitorView& view) {
+  state.live = false;
+  print_run_table(view.out, state, state.samples_wanted);
   build_zones(state, state.names, state.samples, state.zone_count, state.samples_wanted);
   publish_progress(state, view, "report complete");
 }

@@ -57,6 +57,9 @@ expect "retained" heatstrip --render-mode = ret
 expect "$(prefixed --render-mode= "${modes[@]}")" heatstrip --render-mode=
 expect "" heatstrip --geometry ""
 expect "" heatstrip --interval ""
+expect "" heatstrip --samples ""
+expect "" heatstrip --every = ""
+expect "$(printf '%s\n' --console)" heatstrip --con
 # A sensor-name pattern: neither file names nor options.
 expect "" heatstrip --hide ""
 expect "" heatstrip --hide = Co

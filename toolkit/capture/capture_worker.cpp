@@ -57,20 +57,8 @@ void wait_for_wake(double wait) {
   _exit(ok ? 0 : 1);
 }
 
-}  // namespace
-
-CaptureWorkerConfig capture_worker_config(
-    const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values) {
-  CaptureWorkerConfig config;
-  config.read_logged_values = std::move(read_logged_values);
-  config.screenshot_path = options.screenshot_path;
-  config.verbosity = options.verbosity;
-  config.logging = !options.logging_path.empty();
-  config.interval_seconds = options.interval_seconds;
-  return config;
-}
-
-void capture_worker(Display* display, Window window, const CaptureWorkerConfig& config) {
+// Returns once a stop signal arrived (a screenshot ends the process before that).
+void run_until_stop(Display* display, Window window, const CaptureWorkerConfig& config) {
   Clock::time_point start = Clock::now();
   WorkerSchedule schedule;
   schedule.screenshot = !config.screenshot_path.empty();
@@ -91,12 +79,30 @@ void capture_worker(Display* display, Window window, const CaptureWorkerConfig& 
     next = turn.next;
     wait_for_wake(turn.wait);
   }
+}
+
+}  // namespace
+
+CaptureWorkerConfig capture_worker_config(
+    const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values) {
+  CaptureWorkerConfig config;
+  config.read_logged_values = std::move(read_logged_values);
+  config.screenshot_path = options.screenshot_path;
+  config.verbosity = options.verbosity;
+  config.logging = !options.logging_path.empty();
+  config.interval_seconds = options.interval_seconds;
+  return config;
+}
+
+void capture_worker(Display* display, Window window, const CaptureWorkerConfig& config) {
+  run_until_stop(display, window, config);
   event_log.close_with_shutdown_row();
   _exit(0);
 }
 
 void start_capture_worker(Display* display, Window window, CaptureWorkerConfig config) {
   std::thread([display, window, config = std::move(config)] {
-    capture_worker(display, window, config);
+    if (config.stop_ends_process) capture_worker(display, window, config);
+    run_until_stop(display, window, config);
   }).detach();
 }

@@ -16,6 +16,9 @@ struct CaptureWorkerConfig {
   int verbosity = 0;            // below 0: no confirmation line
   bool logging = false;         // event_log is open
   double interval_seconds = 5.0;
+  // false: a stop signal only ends the worker. The application then ends the run and the
+  // process itself, and its exit hook writes the shutdown row.
+  bool stop_ends_process = true;
 };
 
 /* Configuration */
@@ -28,5 +31,6 @@ CaptureWorkerConfig capture_worker_config(
 // after a failed one, always after the shutdown row.
 [[noreturn]] void capture_worker(Display* display, Window window,
                                  const CaptureWorkerConfig& config);
-// Runs capture_worker on a detached thread; it is never joined.
+// Runs capture_worker on a detached thread; it is never joined. With stop_ends_process
+// false the thread just ends at a stop signal.
 void start_capture_worker(Display* display, Window window, CaptureWorkerConfig config);

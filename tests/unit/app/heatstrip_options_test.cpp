@@ -16,6 +16,10 @@ const std::string heatstrip_usage =
     "app options:\n"
     "  --distinct             each sensor once, under a name that tells it apart\n"
     "  --hide PATTERN         leave out sensors whose name matches (glob; repeatable)\n"
+    "  --samples N            readings per sensor, 1..64 (default 5)\n"
+    "  --every SECONDS        whole seconds between readings, 0..3600 (default 1)\n"
+    "  --console              no window: take the run, print the table, exit\n"
+    "  --json                 like --console, but one JSON document on stdout\n"
     "common options:\n"
     "  --help                 show this help and exit 0 (no GUI)\n"
     "  --version              print app name + version and exit 0\n"
@@ -75,6 +79,35 @@ TEST(HeatstripOptions, DistinctAndRepeatedHide) {
   const Parsed none = parse({});
   EXPECT_FALSE(none.own.sensors.distinct);
   EXPECT_TRUE(none.own.sensors.hidden_patterns.empty());
+}
+
+TEST(HeatstripOptions, TheRunsNumbersAndReports) {
+  const Parsed parsed = parse({"--samples", "60", "--every=10", "--json"});
+  EXPECT_EQ(parsed.result, 0);
+  EXPECT_EQ(parsed.own.run.samples, 60);
+  EXPECT_EQ(parsed.own.run.every_s, 10);
+  EXPECT_TRUE(parsed.own.run.json);
+  EXPECT_FALSE(parsed.own.run.console);
+  const Parsed none = parse({});
+  EXPECT_EQ(none.own.run.samples, 5);
+  EXPECT_EQ(none.own.run.every_s, 1);
+  EXPECT_FALSE(runs_without_window(none.own.run));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case errors[] = {
+      {{"--samples"}, "--samples needs N"},
+      {{"--every="}, "--every needs seconds"},
+      {{"--samples", "65"}, "invalid --samples '65' (want a whole number, 1..64)"},
+      {{"--every", "--console"}, "invalid --every '--console' (want whole seconds, 0..3600)"},
+  };
+  for (const Case& c : errors) {
+    const Parsed bad = parse(c.args);
+    EXPECT_EQ(bad.result, 2) << c.message;
+    EXPECT_EQ(bad.err, "error: " + c.message + "\n" + heatstrip_usage);
+  }
 }
 
 TEST(HeatstripOptions, HideWithoutAPatternIsAUsageError) {

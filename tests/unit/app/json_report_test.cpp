@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/json_report.h"
+
+namespace {
+
+std::unique_ptr<MonitorState> state_with(const std::vector<std::string>& names,
+                                         const std::vector<std::vector<double>>& readings, int wanted) {
+  auto state = std::make_unique<MonitorState>();
+  state->zone_count = int(names.size());
+  state->samples_wanted = wanted;
+  state->interval_s = 2;
+  state->samples_taken = readings.empty() ? 0 : int(readings[0].size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::snprintf(state->names[i], zone_name_size, "%s", names[i].c_str());
+    std::snprintf(state->slots[i].path, sensor_path_size, "/sys/class/hwmon/hwmon%zu/temp1_input", i);
+    for (size_t k = 0; k < readings[i].size(); ++k) state->samples[i][k] = readings[i][k];
+  }
+  return state;
+}
+
+TEST(JsonReport, FieldsInTheirOrderAndNumbersUnrounded) {
+  auto state = state_with({"Package id 0", "acpitz"}, {{45.5, 38.875, 52.0}, {-0.001, -5.25, 0}}, 3);
+  EXPECT_EQ(json_report_text(*state),
+            R"({"samples":3,"interval_s":2,"zones":[)"
+            R"({"name":"Package id 0","path":"/sys/class/hwmon/hwmon0/temp1_input",)"
+            R"("readings":[45.5,38.875,52.0],"current":52.0,"min":38.875,"max":52.0},)"
+            R"({"name":"acpitz","path":"/sys/class/hwmon/hwmon1/temp1_input",)"
+            R"("readings":[-0.001,-5.25,0.0],"current":0.0,"min":-5.25,"max":0.0}]})"
+            "\n");
+}
+
+// Names are whatever bytes a driver put in its label file; the document must parse (the
+// parser rejects invalid UTF-8 and raw control bytes) and keep every valid character.
+TEST(JsonReport, HostileNamesStillGiveValidJson) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string parsed;  // the name as a JSON reader sees it
+  };
+  const Case cases[] = {
+      {"quotes", "say \"hi\"", "say \"hi\""},
+      {"backslashes", "C:\\temp\\", "C:\\temp\\"},
+      {"control bytes", "tab\there\x01\x1b" "[31m\x7f", "tab\there\x01\x1b" "[31m\x7f"},
+      {"UTF-8 kept", "Température °C", "Température °C"},
+      {"a lone byte", "bad\xff name", "bad\xef\xbf\xbd name"},
+      {"a cut sequence", "cut \xe2\x82", "cut \xef\xbf\xbd"},
+      {"a stray continuation", "\x80" "x", "\xef\xbf\xbd" "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto state = state_with({c.name}, {{40.0}}, 1);
+    const std::string text = json_report_text(*state);
+    nlohmann::json doc;
+    ASSERT_NO_THROW(doc = nlohmann::json::parse(text)) << text;
+    EXPECT_EQ(doc["zones"][0]["name"].get<std::string>(), c.parsed);
+    EXPECT_EQ(doc["zones"][0]["readings"], (std::vector<double>{40.0}));
+  }
+}
+
+TEST(JsonReport, NoZones) {
+  auto state = state_with({}, {}, 5);
+  EXPECT_EQ(json_report_text(*state), "{\"samples\":5,\"interval_s\":2,\"zones\":[]}\n");
+}
+
+}  // namespace
