@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # screenshots.sh BINARY OUTDIR: photographs the program's own window in a few looks and
 # writes OUTDIR/<look>.png. Each run sees a fixture sensor tree instead of the machine's:
-# a copy of tests/fixtures/sysfs/gallery/class is bind-mounted over /sys/class in a
-# private mount namespace, and its readings drift while the window samples them.
+# a copy of tests/fixtures/sysfs/FIXTURE/class (gallery unless the look names another) is
+# bind-mounted over /sys/class in a private mount namespace, and its readings drift while
+# the window samples them.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 binary="$(realpath "$1")"
 mkdir -p "$2"
 out="$(realpath "$2")"
 
-# name | options | environment
+# name | options | environment | fixture
+# 1280x975 is the window openbox gives a maximised window on the 1280x1024 screen: the
+# layout depends on the size alone, so the frame is the maximised window's.
 looks=(
   "no-theme||"
   "nord|--theme nord|"
   "github-light|--theme github-light|"
   "nord-unrounded|--theme nord|QUILLKIT_ROUNDED=0"
+  "maximised-32-zones|--theme nord --geometry 1280x975||workstation_32"
 )
 
 if [[ $(id -u) -eq 0 ]]; then
@@ -24,20 +28,22 @@ else
 fi
 
 tree="$(mktemp -d)"
-writer=""
+writers=()
 cleanup() {
-  if [[ -n "$writer" ]]; then
+  for writer in "${writers[@]}"; do
     kill "$writer" 2>/dev/null || true
     wait "$writer" 2>/dev/null || true
-  fi
+  done
   rm -rf "$tree"
 }
 trap cleanup EXIT
-cp -r "$here/../tests/fixtures/sysfs/gallery/class" "$tree/class"
-
-# Readings that move while the window samples them.
-"$here/drift-sensors.sh" "$tree" &
-writer=$!
+for fixture in gallery workstation_32; do
+  mkdir -p "$tree/$fixture"
+  cp -r "$here/../tests/fixtures/sysfs/$fixture/class" "$tree/$fixture/class"
+  # Readings that move while the window samples them.
+  "$here/drift-sensors.sh" "$tree/$fixture" &
+  writers+=($!)
+done
 
 # The program writes stored (uncompressed) PNG data; deflate it for the gallery when
 # python3 is at hand.
@@ -69,14 +75,15 @@ EOF
 
 failed=0
 for look in "${looks[@]}"; do
-  IFS='|' read -r name options environment <<<"$look"
+  IFS='|' read -r name options environment fixture <<<"$look"
+  fixture=${fixture:-gallery}
   read -ra args <<<"$options"
   read -ra vars <<<"$environment"
   shot="$out/$name.png"
   rm -f "$shot"
   status=0
   timeout 60 "$here/with-xvfb.sh" "${namespace[@]}" \
-    sh -c 'mount --bind "$1" /sys/class && shift && exec "$@"' sh "$tree/class" \
+    sh -c 'mount --bind "$1" /sys/class && shift && exec "$@"' sh "$tree/$fixture/class" \
     env -u QUILLKIT_THEME -u QUILLKIT_RENDER_MODE -u QUILLKIT_ROUNDED -u QUILLKIT_NO_CACHE \
     "${vars[@]}" "$binary" "${args[@]}" --quiet --screenshot "$shot" >/dev/null || status=$?
   if [[ $status -ne 0 || ! -s "$shot" ]]; then
