@@ -16,6 +16,7 @@
 #include "app/monitor_window.h"
 #include "app/monotonic_clock.h"
 #include "app/repaint.h"
+#include "toolkit/capture/run_end.h"
 #include "toolkit/render/frame.h"
 
 namespace {
@@ -126,6 +127,9 @@ void run_event_loop() {
       XEvent event;
       XNextEvent(app_display, &event);
       if (dispatch_event(event)) {
+        // A screenshot under way reads the frame through the display and ends the
+        // process itself; a stop signal's end writes the shutdown row and does the same.
+        if (!claim_run_end()) park_until_the_process_ends();
         XCloseDisplay(app_display);
         app_display = nullptr;
         app_styles.styles.clear();

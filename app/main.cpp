@@ -15,6 +15,7 @@
 #include "app/monitor_window.h"
 #include "app/run_logging.h"
 #include "app/run_options.h"
+#include "app/standard_streams.h"
 #include "app/window_view.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
@@ -53,6 +54,8 @@ std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_closed_standard_descriptors();
+  ignore_broken_pipes();
   HeatstripOptions own;
   if (std::optional<int> status = parse_options(argc, argv, own)) return *status;
   // A run without a window makes no X call at all: it works where no display exists.

@@ -118,14 +118,18 @@ struct RefusedLog {
   // Prepares `scratch` and says how to launch the program with --logging `log`.
   e2e::LaunchOptions (*launch)(const std::string& scratch, const std::string& log);
   const char* log;  // below the scratch directory, or absolute
-  // All of standard error, with {log} for the path and, where the header check quotes
-  // what it read, {zeros} for the zero bytes of /dev/full: none, or the first ones each
-  // shown as "\0" and followed by "..." where the quote was cut.
+  // All of standard error, with {log} for the path.
   const char* error;
   bool needs_private_mounts = false;
 };
 
 void PrintTo(const RefusedLog& c, std::ostream* out) { *out << c.name; }
+
+// The file a case starts from, written before the launch; what a refused start must leave.
+const std::string earlier_log = "timestamp,app,event,max_temp_millic,battery_percent\n"
+                                "2026-03-01T12:00:00Z,heatstrip,sample,48000,87\n"
+                                "2026-03-01T12:00:07Z,heatstrip,shutdown,,\n";
+const std::string header_without_newline = "timestamp,app,event,max_temp_millic,battery_percent";
 
 e2e::LaunchOptions plain_run(const std::string&, const std::string& log) {
   return {.args = {"--logging", log}, .wait_for_window = false};
@@ -146,62 +150,147 @@ e2e::LaunchOptions on_read_only_file_system(const std::string& scratch, const st
   return options;
 }
 
+// Reading a FIFO for its header would wait for a writer that never comes.
+e2e::LaunchOptions on_a_fifo(const std::string&, const std::string& log) {
+  mkfifo(log.c_str(), 0666);
+  return plain_run("", log);
+}
+
+// An earlier run's log that the program may write but not read.
+e2e::LaunchOptions on_a_write_only_log(const std::string&, const std::string& log) {
+  std::ofstream(log, std::ios::binary) << earlier_log;
+  chmod(log.c_str(), 0200);
+  return {.args = {"--logging", log}, .wait_for_window = false, .without_privileges = true};
+}
+
+// The file may not grow past what it holds (plus `room` bytes), as on a full disk.
+template <long room>
+e2e::LaunchOptions with_no_room_for_the_header(const std::string&, const std::string& log) {
+  e2e::LaunchOptions options = plain_run("", log);
+  options.max_file_size = static_cast<long>(read_whole_file(log).size()) + room;
+  return options;
+}
+
+template <const std::string* content, long room>
+e2e::LaunchOptions from_content_with_no_room(const std::string& scratch, const std::string& log) {
+  std::ofstream(log, std::ios::binary) << *content;
+  return with_no_room_for_the_header<room>(scratch, log);
+}
+
+const std::string empty_content;
+
 std::string replaced(std::string text, const std::string& marker, const std::string& by) {
   if (std::size_t at = text.find(marker); at != std::string::npos)
     text.replace(at, marker.size(), by);
   return text;
 }
 
-::testing::AssertionResult matches(const std::string& error, const std::string& pattern) {
-  std::size_t zeros = pattern.find("{zeros}");
-  if (zeros == std::string::npos) {
-    if (error == pattern) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "standard error is '" << error << "'";
-  }
-  std::string start = pattern.substr(0, zeros), end = pattern.substr(zeros + 7);
-  bool framed = error.size() >= start.size() + end.size() && error.rfind(start, 0) == 0 &&
-                error.compare(error.size() - end.size(), end.size(), end) == 0;
-  std::string between =
-      framed ? error.substr(start.size(), error.size() - start.size() - end.size()) : "";
-  if (between.size() >= 3 && between.compare(between.size() - 3, 3, "...") == 0)
-    between.resize(between.size() - 3);
-  bool escaped_zeros =
-      between.size() % 2 == 0 && between.find_first_not_of("\\0") == std::string::npos;
-  for (std::size_t i = 0; escaped_zeros && i < between.size(); i += 2)
-    escaped_zeros = between.compare(i, 2, "\\0") == 0;
-  if (framed && escaped_zeros) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "standard error is '" << error << "'";
+// What a path holds: nothing, a FIFO, or a file with these bytes. Read as root, so a
+// file the program could not read can still be compared.
+std::string state_of(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "(nothing)";
+  if (S_ISFIFO(info.st_mode)) return "(a FIFO)";
+  if (!S_ISREG(info.st_mode)) return "(not a regular file)";
+  std::ifstream in(path, std::ios::binary);
+  return "file holding '" + std::string(std::istreambuf_iterator<char>(in), {}) + "'";
 }
 
 class LogThatCannotBeWritten : public testing::TestWithParam<RefusedLog> {};
 
+// Refused before the window maps, and whatever the path held is left exactly as it was:
+// a file that this start created is gone again.
 TEST_P(LogThatCannotBeWritten, IsRefusedBeforeTheWindowWithStatusTwo) {
   const RefusedLog& c = GetParam();
   if (c.needs_private_mounts) SKIP_UNLESS_PRIVATE_MOUNTS();
   ScratchDir scratch;
   std::string log = c.log[0] == '/' ? c.log : scratch.file(c.log);
-  auto app = e2e::launch(c.launch(scratch.path(), log));
+  e2e::LaunchOptions options = c.launch(scratch.path(), log);
+  std::string before = c.log[0] == '/' ? "" : state_of(log);
+  auto app = e2e::launch(options);
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(2));
   EXPECT_EQ(app->process.stdout_text(), "");
-  EXPECT_TRUE(matches(app->process.stderr_text(), replaced(c.error, "{log}", log)));
+  EXPECT_EQ(app->process.stderr_text(), replaced(c.error, "{log}", log));
   if (c.log[0] != '/') {
-    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(state_of(log), before);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Disks, LogThatCannotBeWritten,
     testing::Values(
-        // Reading it gives zero bytes, never the header.
+        // No first line to check and no end to append to: devices, pipes and FIFOs.
         RefusedLog{"dev_full", plain_run, "/dev/full",
-                   "error: logging file {log} exists with different header '{zeros}', expected "
-                   "'timestamp,app,event,max_temp_millic,battery_percent'; refusing to "
-                   "append/truncate\n"},
+                   "error: logging file {log} is not a regular file\n"},
+        RefusedLog{"standard_output_pipe", plain_run, "/dev/stdout",
+                   "error: logging file {log} is not a regular file\n"},
+        RefusedLog{"named_fifo", on_a_fifo, "run.fifo",
+                   "error: logging file {log} is not a regular file\n"},
+        RefusedLog{"unreadable_earlier_log", on_a_write_only_log, "run.csv",
+                   "error: cannot read logging file {log}: Permission denied\n"},
         RefusedLog{"read_only_directory", in_read_only_directory, "locked/run.csv",
                    "error: cannot open logging file {log}: Permission denied\n"},
         RefusedLog{"read_only_file_system", on_read_only_file_system, "mounted/run.csv",
-                   "error: cannot open logging file {log}: Read-only file system\n", true}),
+                   "error: cannot open logging file {log}: Read-only file system\n", true},
+        // The header, or the line ending it lacks, cannot be written whole: rows under a
+        // missing header would make the next start refuse the file.
+        RefusedLog{"new_file_without_room_for_the_header", with_no_room_for_the_header<20>,
+                   "run.csv", "error: cannot write logging file {log}: File too large\n"},
+        RefusedLog{"empty_file_without_room_for_the_header",
+                   from_content_with_no_room<&empty_content, 20>, "run.csv",
+                   "error: cannot write logging file {log}: File too large\n"},
+        RefusedLog{"header_without_room_for_its_line_ending",
+                   from_content_with_no_room<&header_without_newline, 0>, "run.csv",
+                   "error: cannot write logging file {log}: File too large\n"}),
     [](const testing::TestParamInfo<RefusedLog>& info) { return info.param.name; });
+
+// A disk already full when the run starts (a tmpfs of one page, filled up): the header
+// cannot be written, so the log is not opened and a file this start created is removed.
+// The script reports what the path holds after the run, before its file system goes.
+const char full_at_start_script[] = R"(
+disk=$1 initial=$2
+shift 2
+mount -t tmpfs -o size=4k tmpfs "$disk" || exit 97
+if [ "$initial" = empty ]; then : > "$disk/run.csv" || exit 97; fi
+head -c 1048576 /dev/zero > "$disk/filler" 2>/dev/null
+"$@"
+status=$?
+if [ -e "$disk/run.csv" ]; then echo "left: $(wc -c < "$disk/run.csv") bytes"; else echo "left: nothing"; fi
+exit $status
+)";
+
+struct FullAtStartCase {
+  const char* name;
+  const char* initial;  // "empty": an empty file exists already; "none": no file
+  const char* left;
+};
+
+void PrintTo(const FullAtStartCase& c, std::ostream* out) { *out << c.name; }
+
+class DiskFullAtStart : public testing::TestWithParam<FullAtStartCase> {};
+
+TEST_P(DiskFullAtStart, RefusesTheLogAndLeavesThePathAsItWas) {
+  SKIP_UNLESS_PRIVATE_MOUNTS();
+  const FullAtStartCase& c = GetParam();
+  ScratchDir scratch;
+  const std::string disk = scratch.file("disk");
+  const std::string log = disk + "/run.csv";
+  std::filesystem::create_directory(disk);
+  e2e::LaunchOptions options =
+      with_private_mounts(full_at_start_script, {disk, c.initial}, {"--logging", log});
+  options.wait_for_window = false;
+  auto app = e2e::launch(options);
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(2));
+  EXPECT_EQ(app->process.stderr_text(),
+            "error: cannot write logging file " + log + ": No space left on device\n");
+  EXPECT_EQ(app->process.stdout_text(), std::string("left: ") + c.left + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, DiskFullAtStart,
+    testing::Values(FullAtStartCase{"new_file", "none", "nothing"},
+                    FullAtStartCase{"existing_empty_file", "empty", "0 bytes"}),
+    [](const testing::TestParamInfo<FullAtStartCase>& info) { return info.param.name; });
 
 // The disk fills up while the program logs: the rows that do not fit are reported once
 // and dropped whole, the program goes on, and logging resumes once there is space again.
@@ -256,6 +345,62 @@ TEST(FullDisk, LosesOnlyTheRowsThatDoNotFitAndSaysSoOnce) {
   // More than the one page there was before the space came back.
   EXPECT_GT(bytes.size(), 4096u);
 }
+
+// ---- Standard streams the caller left closed or broken ----
+
+struct StreamCase {
+  const char* name;
+  // Runs "$@" (the program and its arguments) with its streams set up; bash.
+  const char* script;
+  int reopened_fd;  // the descriptor the program must find on /dev/null; -1: none
+};
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
+class OddStandardStreams : public testing::TestWithParam<StreamCase> {};
+
+// The self-test's report is written twice: into a closed descriptor, or into a pipe
+// whose reader has gone after the first line. The window keeps working, the close ends
+// the run with status 0 and the log gets its one shutdown row.
+TEST_P(OddStandardStreams, LeaveTheWindowWorkingAndTheRunEndingNormally) {
+  const StreamCase& c = GetParam();
+  ScratchDir scratch;
+  const std::string log = scratch.file("run.csv");
+  auto app = e2e::launch({.args = {"-c", c.script, "heatstrip", HEATSTRIP_BINARY, "--logging",
+                                   log, "--interval", "0.2"},
+                          .program = "/bin/bash"});
+  ASSERT_TRUE(app->has_window());
+  if (c.reopened_fd >= 0) {
+    std::error_code ignored;
+    std::string link = std::filesystem::read_symlink("/proc/" + std::to_string(app->process.pid()) +
+                                                         "/fd/" + std::to_string(c.reopened_fd),
+                                                     ignored)
+                           .string();
+    EXPECT_EQ(link, "/dev/null");
+  }
+  for (int press = 0; press < 2; ++press) {
+    app->window.click(controls::selftest.x, controls::selftest.y);
+    std::this_thread::sleep_for(500ms);
+  }
+  EXPECT_TRUE(app->window.viewable());
+  app->window.send_delete_request();
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  std::vector<std::string> lines = e2e::log_lines(log);
+  EXPECT_TRUE(e2e::is_well_formed_log(lines));
+  EXPECT_TRUE(e2e::ends_with_one_shutdown_row(lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, OddStandardStreams,
+    testing::Values(
+        // The next file opened, the X connection, would take the lowest free descriptor.
+        StreamCase{"standard_input_closed", R"(exec "$@" <&-)", 0},
+        StreamCase{"standard_output_closed", R"(exec "$@" >&-)", 1},
+        StreamCase{"standard_error_closed", R"(exec "$@" 2>&-)", 2},
+        // The status is the program's, not the reader's.
+        StreamCase{"reader_gone_after_one_line", R"("$@" | head -n1; exit "${PIPESTATUS[0]}")",
+                   -1}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 // ---- A minute of load ----
 

@@ -328,10 +328,10 @@ const std::string nearly_full_log = header + "\n" + std::string(340, '#') + "\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, UnwritableLog,
+    // A header that does not fit refuses the start instead (faults_test.cpp).
     testing::Values(WriteFailureCase{"row_past_the_limit", nearly_full_log,
                                      static_cast<long>(nearly_full_log.size()) + 10,
-                                     nearly_full_log},
-                    WriteFailureCase{"header_past_the_limit", std::nullopt, 20, ""}),
+                                     nearly_full_log}),
     [](const testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
 
 // ---- Stop signals at different moments ----

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <dirent.h>
 #include <png.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +18,8 @@
 
 #include "tests/e2e/harness/csv_log.h"
 #include "tests/e2e/harness/e2e.h"
+#include "tests/e2e/harness/log_checks.h"
+#include "tests/support/xvfb_server.h"
 
 // The program photographing its own window: the file it writes, read back with libpng and
 // compared with what another client sees, and the ways the capture can fail.
@@ -227,10 +233,175 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"device_that_is_full", {"--screenshot", "/dev/full"},
                     "error: cannot write screenshot /dev/full"},
         FailureCase{"path_under_a_plain_file", {"--screenshot", "@/plain/x.png"},
-                    "error: cannot write screenshot @/plain/x.png"},
-        FailureCase{"window_larger_than_the_screen",
-                    {"--geometry", "1400x1100", "--screenshot", "@/out.png"},
-                    "error: XGetImage failed"}),
+                    "error: cannot write screenshot @/plain/x.png"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// ---- The frame the program drew, whatever happens to its window on the screen ----
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(directory.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What another client does to the program's window before the capture. No window manager
+// runs, so nothing repaints or moves it back.
+struct Disturbance {
+  const char* name;
+  void (*apply)(const e2e::AppWindow& window);
+};
+
+void PrintTo(const Disturbance& c, std::ostream* out) { *out << c.name; }
+
+// A magenta override-redirect window over the chart; without a compositor the screen
+// under it shows only the cover.
+void cover_the_chart(const e2e::AppWindow& window) {
+  Display* display = window.display();
+  e2e::Point origin = window.origin_on_root();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0xFF00FF;
+  Window cover = XCreateWindow(display, DefaultRootWindow(display), origin.x + 20, origin.y + 100,
+                               920, 175, 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+}
+
+void unmap_it(const e2e::AppWindow& window) {
+  XUnmapWindow(window.display(), window.id());
+  XSync(window.display(), False);
+}
+
+void move_it_partly_off_the_screen(const e2e::AppWindow& window) {
+  XMoveWindow(window.display(), window.id(), -300, -200);
+  XSync(window.display(), False);
+}
+
+class ScreenshotOfTheFrame : public testing::TestWithParam<Disturbance> {};
+
+// Without sensors nothing in the window changes once it is painted, so the picture another
+// client takes of the window while nothing covers it must be the file, pixel for pixel.
+TEST_P(ScreenshotOfTheFrame, IsWhatTheProgramDrewWhateverHappensToTheWindow) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  ScratchDir scratch;
+  std::string shot = scratch.file("out.png");
+  std::string log = scratch.file("run.csv");
+  auto app = e2e::launch({.args = {"--screenshot", shot, "--logging", log, "--interval", "10"},
+                          .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+  ASSERT_TRUE(app->has_window());
+  // The program captures 2 s after its start.
+  std::this_thread::sleep_for(1000ms);
+  e2e::RgbImage seen = app->window.capture();
+  ASSERT_FALSE(seen.empty());
+  GetParam().apply(app->window);
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  EXPECT_EQ(app->process.stderr_text(), "screenshot written to " + shot + "\n");
+
+  DecodedPng png = decode_png(shot);
+  ASSERT_EQ(png.problem, "");
+  EXPECT_TRUE(same_pixels(seen, png.image));
+  EXPECT_TRUE(e2e::ends_with_one_shutdown_row(e2e::log_lines(log)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherClients, ScreenshotOfTheFrame,
+    testing::Values(Disturbance{"covered_by_another_window", cover_the_chart},
+                    Disturbance{"unmapped", unmap_it},
+                    Disturbance{"moved_partly_off_the_screen", move_it_partly_off_the_screen}),
+    [](const testing::TestParamInfo<Disturbance>& info) { return info.param.name; });
+
+// The private server's screen is 1280x1024: no picture of the screen holds this window.
+TEST(Screenshot, OfAWindowLargerThanTheScreenHoldsTheWholeWindow) {
+  ScratchDir scratch;
+  std::string shot = scratch.file("out.png");
+  std::string log = scratch.file("run.csv");
+  auto app = e2e::launch({.args = {"--geometry", "1400x1100", "--screenshot", shot, "--logging",
+                                   log, "--interval", "10"}});
+  ASSERT_TRUE(app->has_window());
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  EXPECT_EQ(app->process.stderr_text(), "screenshot written to " + shot + "\n");
+
+  DecodedPng png = decode_png(shot);
+  ASSERT_EQ(png.problem, "");
+  EXPECT_EQ(png.image.width, 1400);
+  EXPECT_EQ(png.image.height, 1100);
+  // Beyond the screen's edge the window's white background was drawn too.
+  EXPECT_EQ(e2e::rgb_text(png.image.at(1390, 1090)), "#ffffff");
+  EXPECT_TRUE(e2e::ends_with_one_shutdown_row(e2e::log_lines(log)));
+}
+
+// The window closed `offset` after it mapped, on a server of its own. True when the run
+// ended with the screenshot written.
+bool close_during_the_settle(std::chrono::milliseconds offset, const XvfbServer& server) {
+  SCOPED_TRACE("window closed " + std::to_string(offset.count()) + " ms after it mapped");
+  const std::string written = "screenshot written to out.png\n";
+  ScratchDir scratch;
+  auto app = e2e::launch(
+      {.args = {"--screenshot", "out.png", "--logging", "run.csv", "--interval", "0.1"},
+       .working_dir = scratch.path(),
+       .server = &server});
+  if (!app->has_window()) {
+    ADD_FAILURE() << "no window";
+    return false;
+  }
+  std::this_thread::sleep_until(Clock::now() + offset);
+  app->window.send_delete_request();
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+
+  std::string error = app->process.stderr_text();
+  std::vector<std::string> names = names_in(scratch.path());
+  bool with_file = error == written;
+  if (with_file) {
+    EXPECT_EQ(names, (std::vector<std::string>{"out.png", "run.csv"}));
+    DecodedPng png = decode_png(scratch.file("out.png"));
+    EXPECT_EQ(png.problem, "");
+    EXPECT_EQ(png.image.width, 960);
+    EXPECT_EQ(png.image.height, 680);
+  } else {
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(names, std::vector<std::string>{"run.csv"});
+  }
+  std::vector<std::string> lines = e2e::log_lines(scratch.file("run.csv"));
+  EXPECT_TRUE(e2e::is_well_formed_log(lines));
+  EXPECT_TRUE(e2e::ends_with_one_shutdown_row(lines));
+  return with_file;
+}
+
+// The window closed at any moment around the capture: before it the run ends without a
+// file, once the capture has begun it ends after the file is whole; never a partial or
+// temporary file, never a closed display used, always status 0 and one shutdown row.
+// The dangerous moments are a few milliseconds wide, so the offsets are close together
+// where the capture happens (about 2 s after the start, a little less after the map);
+// runs go side by side, each on its own server, and their jitter samples the rest.
+TEST(Screenshot, ClosingTheWindowAroundTheCaptureEndsTheRunCleanly) {
+  std::vector<int> offsets_ms = {1500, 1700, 1800};
+  for (int ms = 1860; ms <= 2060; ms += 4) offsets_ms.push_back(ms);
+  offsets_ms.insert(offsets_ms.end(), {2200, 2500});
+  constexpr std::size_t side_by_side = 10;
+
+  std::atomic<int> with_file = 0, without_file = 0;
+  for (std::size_t first = 0; first < offsets_ms.size() && !HasFailure(); first += side_by_side) {
+    std::vector<std::thread> runs;
+    for (std::size_t i = first; i < std::min(first + side_by_side, offsets_ms.size()); ++i) {
+      runs.emplace_back([&, offset = std::chrono::milliseconds(offsets_ms[i])] {
+        std::unique_ptr<XvfbServer> server = XvfbServer::start_unshared();
+        if (!server) return;
+        ++(close_during_the_settle(offset, *server) ? with_file : without_file);
+      });
+    }
+    for (std::thread& run : runs) run.join();
+  }
+  // The offsets reach on both sides of the capture.
+  EXPECT_GT(with_file.load(), 0);
+  EXPECT_GT(without_file.load(), 0);
+}
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "toolkit/capture/capture_worker.h"
 
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,7 +11,8 @@
 
 #include "toolkit/capture/event_log.h"
 #include "toolkit/capture/stop_signal.h"
-#include "toolkit/capture/window_capture.h"
+#include "toolkit/capture/frame_capture.h"
+#include "toolkit/capture/run_end.h"
 #include "toolkit/capture/worker_timing.h"
 #include "toolkit/options/app_options.h"
 
@@ -22,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 void write_sample_row(const CaptureWorkerConfig& config) {
   std::lock_guard<std::mutex> hold(log_lock);
+  // The main thread is ending the run and its exit hook closes the log.
+  if (run_end_claimed()) return;
   std::vector<std::string> values;
   if (config.read_logged_values) values = config.read_logged_values();
   event_log.append_row(values, "sample");
@@ -41,12 +43,19 @@ void wait_for_wake(double wait) {
   }
 }
 
+// The run ends here unless the main thread has already begun to end it (the window was
+// closed): then this thread must leave the display and the log alone.
+void claim_the_end_or_park() {
+  if (!claim_run_end()) park_until_the_process_ends();
+}
+
+// The main thread does not close the display before the process ends, since this thread
+// holds the claim; the frame is read between two paints.
 [[noreturn]] void capture_and_exit(Display* display, Window window,
                                    const CaptureWorkerConfig& config) {
+  claim_the_end_or_park();
   std::string error;
-  XLockDisplay(display);
-  bool ok = capture_window(display, window, 0, 0, config.screenshot_path, error);
-  XUnlockDisplay(display);
+  bool ok = capture_frame(display, window, config.screenshot_path, error);
   if (ok) {
     if (config.verbosity >= 0)
       std::fprintf(stderr, "screenshot written to %s\n", config.screenshot_path.c_str());
@@ -71,6 +80,7 @@ void run_until_stop(Display* display, Window window, const CaptureWorkerConfig& 
     next = schedule.interval;
   }
   while (!stop_requested) {
+    if (run_end_claimed()) park_until_the_process_ends();
     double elapsed = elapsed_seconds(
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
     WorkerTurn turn = plan_worker_turn(schedule, elapsed, next);
@@ -96,6 +106,7 @@ CaptureWorkerConfig capture_worker_config(
 
 void capture_worker(Display* display, Window window, const CaptureWorkerConfig& config) {
   run_until_stop(display, window, config);
+  claim_the_end_or_park();
   event_log.close_with_shutdown_row();
   _exit(0);
 }

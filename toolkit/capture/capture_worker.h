@@ -26,9 +26,11 @@ CaptureWorkerConfig capture_worker_config(
     const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values);
 
 /* The worker thread */
-// Writes sample rows to event_log, takes the screenshot once the window has settled and
-// ends the whole process with _exit: 0 after a stop signal or a written screenshot, 1
-// after a failed one, always after the shutdown row.
+// Writes sample rows to event_log, writes the window's last frame (the one repaint_frame
+// painted, not the screen) as the screenshot once the window has settled, and ends the
+// whole process with _exit: 0 after a stop signal or a written screenshot, 1 after a
+// failed one, always after the shutdown row. The end is claimed first (run_end.h): when
+// the main thread is already ending the run, the worker does nothing more.
 [[noreturn]] void capture_worker(Display* display, Window window,
                                  const CaptureWorkerConfig& config);
 // Runs capture_worker on a detached thread; it is never joined. With stop_ends_process

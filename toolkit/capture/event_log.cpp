@@ -26,16 +26,17 @@ void report_write_failure(EventLog& log, int error) {
 }
 
 // One write per line, so rows never interleave. A line that only partly reached the file
-// is cut off again: the next row would otherwise be glued to its remains.
-void write_line(EventLog& log, const std::string& line) {
+// is cut off again: the next row would otherwise be glued to its remains. 0, or the errno
+// of the failure.
+int write_line(int fd, const std::string& line) {
   struct stat before;
-  bool size_known = fstat(log.fd, &before) == 0 && S_ISREG(before.st_mode);
-  if (write_all(log.fd, line.data(), line.size())) return;
+  bool size_known = fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+  if (write_all(fd, line.data(), line.size())) return 0;
   int error = errno;
-  if (size_known && ftruncate(log.fd, before.st_size) != 0) {
-    // Nothing more can be done; the failure is reported below.
+  if (size_known && ftruncate(fd, before.st_size) != 0) {
+    // Nothing more can be done; the caller reports the write's failure.
   }
-  report_write_failure(log, error);
+  return error;
 }
 
 void close_unlocked(EventLog& log) {
@@ -46,34 +47,105 @@ void close_unlocked(EventLog& log) {
   log.closed = true;
 }
 
+// What the path names before the log touches it.
+struct ExistingFile {
+  bool exists = false;
+  bool regular = false;
+  bool directory = false;
+  off_t size = 0;
+};
+
+ExistingFile look_at(const std::string& path) {
+  ExistingFile file;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return file;
+  file.exists = true;
+  file.regular = S_ISREG(info.st_mode);
+  file.directory = S_ISDIR(info.st_mode);
+  file.size = info.st_size;
+  return file;
+}
+
 struct FirstLine {
+  int read_error = 0;     // errno when the file could not be opened or read
   bool present = false;   // the file holds at least one byte
   bool complete = false;  // the whole line fit the buffer
   bool file_ends_with_newline = false;
   std::string text;  // without its line ending; zero bytes kept
 };
 
+// Reads up to `capacity` bytes from the start; -1 with errno on failure.
+ssize_t read_start(int fd, char* buffer, std::size_t capacity) {
+  std::size_t got = 0;
+  while (got < capacity) {
+    ssize_t n = read(fd, buffer + got, capacity - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  return ssize_t(got);
+}
+
 // A first line that does not fit the buffer is never the header, and a zero byte must
-// not end the comparison early: either would let a foreign file pass for a log.
+// not end the comparison early: either would let a foreign file pass for a log. Opened
+// non-blocking, so that a path that turned into a FIFO since it was looked at cannot
+// hang the start.
 FirstLine read_first_line(const std::string& path) {
   FirstLine line;
-  std::FILE* file = std::fopen(path.c_str(), "re");
-  if (!file) return line;
-  char buffer[4096];
-  std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-  if (got > 0 && std::fseek(file, -1, SEEK_END) == 0) {
-    line.file_ends_with_newline = std::fgetc(file) == '\n';
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    line.read_error = errno;
+    return line;
   }
-  std::fclose(file);
-  if (got == 0) return line;
+  char buffer[4096];
+  struct stat info;
+  ssize_t got = -1;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+  } else {
+    got = read_start(fd, buffer, sizeof buffer);
+  }
+  if (got < 0) {
+    line.read_error = errno;
+  } else if (got > 0) {
+    char last = 0;
+    line.file_ends_with_newline =
+        info.st_size > 0 && pread(fd, &last, 1, info.st_size - 1) == 1 && last == '\n';
+  }
+  close(fd);
+  if (got <= 0) return line;
   line.present = true;
-  std::string_view bytes(buffer, got);
+  std::string_view bytes(buffer, std::size_t(got));
   std::size_t newline = bytes.find('\n');
-  line.complete = newline != std::string_view::npos || got < sizeof buffer;
+  line.complete = newline != std::string_view::npos || std::size_t(got) < sizeof buffer;
   line.text = bytes.substr(0, std::min(newline, sizeof buffer - 1));
   while (!line.text.empty() && (line.text.back() == '\r' || line.text.back() == '\n'))
     line.text.pop_back();
   return line;
+}
+
+// Opens the log for appending: created when absent (and then it is this start's own
+// file), never through anything but a regular file. -1 on failure, with errno, or with
+// not_regular set when the path turned into something else since it was looked at.
+int open_for_appending(const std::string& path, bool& created, bool& not_regular) {
+  constexpr int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+  created = false;
+  not_regular = false;
+  int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    created = true;
+  } else if (errno == EEXIST) {
+    fd = ::open(path.c_str(), flags);
+  }
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    not_regular = true;
+    return -1;
+  }
+  return fd;
 }
 
 // The line as the error message shows it: a zero byte would end the printed text, and
@@ -126,8 +198,26 @@ bool EventLog::open(const std::string& log_path, const std::string& app_name,
   std::string expected = log_header(fields);
   make_parent_directories(path);
 
-  // An existing but empty file reads no line and gets the header like a new one.
-  FirstLine first_line = read_first_line(path);
+  // A pipe, a FIFO or a device has no first line to check and no end to append to;
+  // reading one for the header would block until someone writes to it. A directory is
+  // left to the open below, which names the reason.
+  ExistingFile existing = look_at(path);
+  if (existing.exists && !existing.regular && !existing.directory) {
+    error = "logging file " + path + " is not a regular file";
+    return false;
+  }
+
+  // An existing but empty file reads no line and gets the header like a new one. One
+  // with content that cannot be read might be a log of this program, and a second
+  // header in its middle would spoil it.
+  FirstLine first_line;
+  if (existing.regular && existing.size > 0) {
+    first_line = read_first_line(path);
+    if (first_line.read_error != 0) {
+      error = "cannot read logging file " + path + ": " + std::strerror(first_line.read_error);
+      return false;
+    }
+  }
   bool header_present = first_line.present;
   if (header_present && (!first_line.complete || first_line.text != expected)) {
     error = "logging file " + path + " exists with different header '" +
@@ -136,26 +226,41 @@ bool EventLog::open(const std::string& log_path, const std::string& app_name,
     return false;
   }
 
-  int opened = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  bool created = false;
+  bool not_regular = false;
+  int opened = open_for_appending(path, created, not_regular);
   if (opened < 0) {
-    error = "cannot open logging file " + path + ": " + std::strerror(errno);
+    error = not_regular ? "logging file " + path + " is not a regular file"
+                        : "cannot open logging file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // A header typed without a line ending, or a row cut short, gets one: the next row
+  // would be glued to it.
+  std::string start;
+  if (!header_present) {
+    start = expected + "\n";
+  } else if (!first_line.file_ends_with_newline) {
+    start = "\n";
+  }
+  // Rows under a missing header would make the next start refuse the file: a log whose
+  // start cannot be written whole is not opened, and what this start created goes again.
+  if (int failure = start.empty() ? 0 : write_line(opened, start)) {
+    close(opened);
+    if (created) unlink(path.c_str());
+    error = "cannot write logging file " + path + ": " + std::strerror(failure);
     return false;
   }
   fd = opened;
   closed = false;
-  if (!header_present) {
-    write_line(*this, expected + "\n");
-  } else if (!first_line.file_ends_with_newline) {
-    // A header typed without a line ending, or a row cut short: the next row would be
-    // glued to it.
-    write_line(*this, "\n");
-  }
   return true;
 }
 
 void EventLog::append_row(const std::vector<std::string>& values, const std::string& event) {
   if (fd < 0) return;
-  write_line(*this, log_row(log_timestamp(std::time(nullptr)), app, event, fields.size(), values));
+  if (int failure = write_line(fd, log_row(log_timestamp(std::time(nullptr)), app, event,
+                                           fields.size(), values))) {
+    report_write_failure(*this, failure);
+  }
 }
 
 void EventLog::close_with_shutdown_row() {

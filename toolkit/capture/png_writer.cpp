@@ -1,7 +1,5 @@
 #include "toolkit/capture/png_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,7 +7,7 @@
 #include <cstring>
 
 #include "toolkit/capture/parent_directories.h"
-#include "toolkit/capture/write_all.h"
+#include "toolkit/capture/whole_file.h"
 
 namespace {
 
@@ -252,11 +250,7 @@ bool write_png(const std::string& path, int width, int height, std::span<const s
                std::string& error) {
   make_parent_directories(path);
   std::vector<std::uint8_t> png = encode_png(width, height, pixels);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  bool written = fd >= 0 && write_all(fd, png.data(), png.size());
-  // close can be where a full disk or a network file system reports the failure.
-  if (fd >= 0 && close(fd) != 0) written = false;
-  if (!written) {
+  if (!write_file_atomically(path, png)) {
     error = "cannot write screenshot " + path;
     return false;
   }

@@ -23,6 +23,7 @@ void write_chunk(std::vector<std::uint8_t>& out, const char* type,
 /* Whole files */
 std::size_t png_encoded_size(int width, int height);
 std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std::uint8_t> pixels);
-// Creates the directories leading to path first. On false, error holds one line.
+// Creates the directories leading to path first, then writes the file whole or not at
+// all (write_file_atomically). On false, error holds one line.
 bool write_png(const std::string& path, int width, int height, std::span<const std::uint8_t> pixels,
                std::string& error);

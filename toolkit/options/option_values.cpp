@@ -32,7 +32,10 @@ IntervalValue parse_interval(const std::string& value) {
   char* end = nullptr;
   IntervalValue result;
   result.seconds = std::strtod(value.c_str(), &end);
-  // An infinite interval would never wake the logging worker.
-  result.valid = *end == '\0' && std::isfinite(result.seconds) && result.seconds > 0;
+  // An infinite interval would never wake the logging worker; one far below a
+  // millisecond (1e-320 is still above zero) would make it write rows in a busy loop
+  // until the disk is full.
+  result.valid = *end == '\0' && std::isfinite(result.seconds) &&
+                 result.seconds >= shortest_interval_seconds;
   return result;
 }

@@ -11,7 +11,9 @@ struct Geometry {
 // "WxH" with a lower-case x, nothing after the height, 200..7680 by 150..4320.
 std::optional<Geometry> parse_geometry(const std::string& value);
 
-// Whole value as a decimal number (as strtod reads it); valid when finite and > 0.
+// Whole value as a decimal number (as strtod reads it); valid when finite and at least
+// shortest_interval_seconds.
+constexpr double shortest_interval_seconds = 0.001;
 struct IntervalValue {
   double seconds = 0;
   bool valid = false;

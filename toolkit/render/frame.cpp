@@ -3,11 +3,20 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "toolkit/render/smooth_draw.h"
 
 BackBuffer back_buffer;
 bool presented = false;
+
+namespace {
+
+// Held while a frame is painted into the back buffer's pixmap, and while another thread
+// reads the last frame out of it. Taken before any Xlib lock, never inside one.
+std::mutex frame_lock;
+
+}  // namespace
 
 std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int width, int height,
                                          int buffer_width, int buffer_height) {
@@ -66,8 +75,18 @@ void fit_frame_pixmap(Display* display, Window window, const XWindowAttributes& 
 
 }  // namespace
 
+bool with_last_frame(Window window,
+                     const std::function<void(Pixmap pixmap, int width, int height)>& read) {
+  std::lock_guard<std::mutex> hold(frame_lock);
+  const BackBuffer& buffer = back_buffer;
+  if (!buffer.pixmap || buffer.window != window) return false;
+  read(buffer.pixmap, buffer.width, buffer.height);
+  return true;
+}
+
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
                    const std::function<void(Drawable target)>& paint_widgets) {
+  std::lock_guard<std::mutex> hold(frame_lock);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) {
     if (paint_widgets) paint_widgets(window);

@@ -33,9 +33,18 @@ bool present_expose(Display* display, Window window, int x, int y, int width, in
 // blend their soft edges and shadows with what lies under them, so painting over the
 // previous frame would darken those shadows a little more on every repaint. The copy
 // then answers later exposures when the mode keeps one, the window is viewable and
-// exposures have begun.
+// exposures have begun. Holds the frame lock that with_last_frame waits for.
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
                    const std::function<void(Drawable target)>& paint_widgets);
+
+/* The last frame, for another thread */
+// Runs `read` with the pixmap and size of the last frame painted for `window`, while no
+// frame can be painted, so that it never sees one half-painted. The pixmap holds what the
+// program drew, whatever covers the window, wherever it is, mapped or not. False, without
+// calling `read`, when no frame of this window was painted yet. Any thread; `read` makes
+// X requests of its own but must not paint.
+bool with_last_frame(Window window,
+                     const std::function<void(Pixmap pixmap, int width, int height)>& read);
 
 /* Expose geometry (pure) */
 // What the back buffer copies to answer an exposure of (x, y, width, height) on a buffer of

@@ -18,6 +18,7 @@
 #include "toolkit/capture/capture_worker.h"
 #include "toolkit/capture/event_log.h"
 #include "toolkit/capture/stop_signal.h"
+#include "toolkit/render/frame.h"
 
 // The worker ends its process, so every run happens in a child process of a death test;
 // the parent then looks at the files the child left.
@@ -58,10 +59,12 @@ void open_log_or_exit(const std::string& path) {
   if (!event_log.open(path, "heatstrip", {"max_temp_millic", "battery_percent"}, error)) _exit(99);
 }
 
+// The worker photographs the last frame painted, so the window gets one.
 Window red_or_black_window(Display* display, unsigned long background) {
   Window window =
       XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 40, 30, 0, 0, background);
   XMapWindow(display, window);
+  repaint_frame(display, window, background, nullptr);
   XSync(display, False);
   return window;
 }
