@@ -31,6 +31,8 @@ echo "== 7: sampling =="
 "$build/bench/sampling_bench"
 echo "== 8: PNG =="
 "$build/bench/png_bench"
+echo "== one slow sensor file: how long an Expose waits =="
+"$xvfb" "$build/bench/slow_sensor_bench" --seconds 5 -- "$program"
 echo "== the toolkit's render kernels =="
 "$build/bench/render_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 

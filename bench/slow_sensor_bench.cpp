@@ -1,0 +1,253 @@
+// How long heatstrip's window goes unanswered while one sensor file is slow to read (an
+// embedded controller behind a sysfs attribute may take hundreds of milliseconds).
+//
+//   slow_sensor_bench [--seconds S] [--delays MS,MS,...] -- PROGRAM ARGS...
+//
+// The program sees a fixture tree of 4 hardware-monitor inputs as /sys/class, and every
+// read of the first one sleeps for the delay (slow_read_preload). During a live run at
+// Interval 1, a small window of another client is mapped over one of the buttons and
+// unmapped again ten times a second; the time from the unmap until the program has
+// repaired the spot from its frame is how long an Expose waits for the event loop.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_figures.h"
+#include "bench/sysfs_tree.h"
+
+namespace {
+
+double now_s() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void sleep_s(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+double percentile(std::vector<double> values, double share) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
+}
+
+bool mount_fixture(const std::string& root) {
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0) return false;
+  if (uid != 0) {
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  const std::string source = root + "/class";
+  return mount(source.c_str(), "/sys/class", nullptr, MS_BIND | MS_REC, nullptr) == 0;
+}
+
+pid_t spawn(const std::vector<std::string>& command, const std::string& fixture, int delay_ms) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+  if (!mount_fixture(fixture)) _exit(127);
+  setenv("LD_PRELOAD", SLOW_READ_PRELOAD, 1);
+  setenv("SLOW_READ_PATH", "/sys/class/hwmon/hwmon0/temp1_input", 1);
+  setenv("SLOW_READ_MS", std::to_string(delay_ms).c_str(), 1);
+  std::vector<char*> argv;
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void stop(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+Window wait_for_map(Display* display, double deadline) {
+  while (now_s() < deadline) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display))
+        return event.xmap.window;
+    }
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    poll(&p, 1, 5);
+  }
+  return 0;
+}
+
+unsigned long pixel_at(Display* display, Window window, int x, int y) {
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0ul;
+  unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel;
+}
+
+struct Pointer {
+  Display* display;
+  int origin_x = 0, origin_y = 0;
+  Pointer(Display* d, Window window) : display(d) {
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &origin_x, &origin_y,
+                          &child);
+  }
+  void click(int x, int y) {
+    XTestFakeMotionEvent(display, -1, origin_x + x, origin_y + y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  }
+  void key(KeySym keysym) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+  }
+};
+
+// Count := 64 and Sample now: a live run at Interval 1 that outlasts the measurement.
+void start_long_run(Pointer& pointer) {
+  pointer.click(137, 512);
+  pointer.key(XK_End);
+  for (int i = 0; i < 4; ++i) pointer.key(XK_BackSpace);
+  pointer.key(XK_6);
+  pointer.key(XK_4);
+  pointer.click(110, 562);
+  XSync(pointer.display, False);
+}
+
+// Inside the "Run selftest" button's body, clear of its text.
+constexpr int spot_x = 556, spot_y = 551;
+
+struct Latencies {
+  std::vector<double> ms;
+  int lost = 0;  // not repaired within 5 s
+};
+
+Latencies measure(const std::vector<std::string>& command, int delay_ms, double seconds) {
+  Latencies result;
+  std::string fixture = make_sysfs_tree({.hwmon_inputs = 4});
+  Display* display = XOpenDisplay(nullptr);
+  if (!display || fixture.empty()) return result;
+  XSetErrorHandler(ignore_x_errors);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, True);
+  pid_t pid = spawn(command, fixture, delay_ms);
+  Window window = wait_for_map(display, now_s() + 30);
+  if (window) {
+    sleep_s(1.5 + 5 * delay_ms / 1000.0);
+    Pointer pointer(display, window);
+    start_long_run(pointer);
+    sleep_s(1.0 + delay_ms / 1000.0);
+    const unsigned long drawn = pixel_at(display, window, spot_x, spot_y);
+
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0xFF00FF;
+    Window cover = XCreateWindow(display, DefaultRootWindow(display), pointer.origin_x + spot_x - 4,
+                                 pointer.origin_y + spot_y - 4, 8, 8, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                                 &attributes);
+    const double end = now_s() + seconds;
+    while (now_s() < end) {
+      XMapRaised(display, cover);
+      XSync(display, False);
+      XUnmapWindow(display, cover);
+      XSync(display, False);
+      const double unmapped = now_s();
+      bool repaired = false;
+      while (now_s() < unmapped + 5) {
+        if (pixel_at(display, window, spot_x, spot_y) == drawn) {
+          repaired = true;
+          break;
+        }
+        sleep_s(0.0005);
+      }
+      if (repaired) {
+        result.ms.push_back((now_s() - unmapped) * 1e3);
+      } else {
+        ++result.lost;
+      }
+      sleep_s(unmapped + 0.1 - now_s());
+    }
+    XDestroyWindow(display, cover);
+  }
+  stop(pid);
+  XCloseDisplay(display);
+  remove_sysfs_tree(fixture);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 10;
+  std::vector<int> delays = {0, 100, 300, 1000};
+  std::vector<std::string> command;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "--seconds" && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else if (arg == "--delays" && i + 1 < argc) {
+      delays.clear();
+      std::stringstream list(argv[++i]);
+      for (std::string item; std::getline(list, item, ',');) delays.push_back(std::atoi(item.c_str()));
+    } else {
+      i = argc;
+    }
+  }
+  for (; i < argc; ++i) command.push_back(argv[i]);
+  if (command.empty()) {
+    std::fprintf(stderr, "usage: slow_sensor_bench [--seconds S] [--delays MS,...] -- PROGRAM ARGS...\n");
+    return 2;
+  }
+  std::printf("Expose repaired after unmap, one slow sensor of 4, live run at Interval 1, %.0f s each:\n",
+              seconds);
+  std::printf("  %-10s %8s %8s %8s %8s %10s\n", "read delay", "probes", "median", "p90", "max",
+              "over 50 ms");
+  for (int delay : delays) {
+    Latencies got = measure(command, delay, seconds);
+    const auto over = std::count_if(got.ms.begin(), got.ms.end(), [](double ms) { return ms > 50; });
+    const double share = got.ms.empty() ? NAN : 100.0 * double(over) / double(got.ms.size());
+    std::printf("  %7d ms %8zu %5.1f ms %5.1f ms %5.1f ms %9.0f %%%s\n", delay, got.ms.size(),
+                percentile(got.ms, 0.5), percentile(got.ms, 0.9), percentile(got.ms, 1.0), share,
+                got.lost ? " (some never repaired)" : "");
+    const std::string key = "slow_sensor." + std::to_string(delay) + "ms.";
+    record_figure(key + "expose_p90_ms", percentile(got.ms, 0.9), "ms");
+    record_figure(key + "expose_max_ms", percentile(got.ms, 1.0), "ms");
+  }
+  return 0;
+}
