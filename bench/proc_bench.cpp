@@ -5,9 +5,11 @@
 //   proc_bench idle    [--seconds S] [--sensors N] [--live] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench memory  [--soak N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench storm   [--runs N] [--events N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
+//   proc_bench hover   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //
 // The program sees a fixture tree of N sensors as /sys/class (a private mount namespace).
-// idle --live, memory and storm drive heatstrip's own window (its fixed widget boxes).
+// idle --live, memory, storm and hover drive heatstrip's own window (its fixed widget boxes).
+// hover also counts the X server's CPU time when WITH_XVFB_PID names it (with-xvfb.sh).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -74,6 +76,7 @@ struct Options {
   bool live = false;
   int soak = 10000;
   int events = 2000;
+  double rate = 60;
   std::string label = "program";
   std::vector<std::string> command;
 };
@@ -580,6 +583,65 @@ int storm(const Options& options) {
   return 0;
 }
 
+// The X server's process, when the script that started it said which one.
+pid_t x_server_pid() {
+  const char* pid = std::getenv("WITH_XVFB_PID");
+  return pid ? pid_t(std::atol(pid)) : pid_t(0);
+}
+
+struct HoverResult {
+  double program_ms = NAN;
+  double server_ms = NAN;
+};
+
+// A pointer resting on the chart and moving a little at `rate` Hz for `seconds`, once the
+// start-up run is over: what the program and the X server spend on it.
+HoverResult hover_once(const Options& options) {
+  HoverResult result;
+  Run run;
+  if (!run.start(options)) return result;
+  Watcher watcher(run.child.stdout_fd, "");
+  sleep_s(run.exec_time + 6 - now_s());
+  Pointer pointer(run.screen.display, run.window);
+  settle(watcher, pointer);
+  const pid_t server = x_server_pid();
+  const double program_before = cpu_seconds(run.child.pid);
+  const double server_before = server ? cpu_seconds(server) : NAN;
+  const int moves = int(options.seconds * options.rate);
+  const double start = now_s();
+  for (int i = 0; i < moves; ++i) {
+    const int x = graph_left + 40 + (i * 7) % (graph_right - graph_left - 80);
+    const int y = graph_top + 30 + (i * 3) % (graph_bottom - graph_top - 60);
+    pointer.move(x, y);
+    XFlush(pointer.display);
+    sleep_s(start + (i + 1) / options.rate - now_s());
+  }
+  XSync(pointer.display, False);
+  // Let the last repaints finish before reading the clocks.
+  sleep_s(0.05);
+  result.program_ms = (cpu_seconds(run.child.pid) - program_before) * 1e3;
+  if (server) result.server_ms = (cpu_seconds(server) - server_before) * 1e3;
+  return result;
+}
+
+int hover(const Options& options) {
+  std::vector<double> program, server, together;
+  for (int i = 0; i < options.runs; ++i) {
+    HoverResult r = hover_once(options);
+    program.push_back(r.program_ms);
+    server.push_back(r.server_ms);
+    together.push_back(r.program_ms + r.server_ms);
+  }
+  const double wall_ms = options.seconds * 1e3;
+  std::printf("%s, %d sensors, pointer over the chart at %.0f Hz for %.0f s, median of %d runs:\n",
+              options.label.c_str(), options.sensors, options.rate, options.seconds, options.runs);
+  report(options, "hover_program_ms", median(program), "ms", "the program's CPU time");
+  report(options, "hover_server_ms", median(server), "ms", "the X server's CPU time");
+  report(options, "hover_pct", median(together) / wall_ms * 100, "%",
+         "together, share of one core");
+  return 0;
+}
+
 bool parse(int argc, char** argv, Options& options) {
   if (argc < 2) return false;
   options.mode = argv[1];
@@ -597,6 +659,7 @@ bool parse(int argc, char** argv, Options& options) {
     else if (arg == "--live") options.live = true;
     else if (arg == "--soak") options.soak = std::atoi(value().c_str());
     else if (arg == "--events") options.events = std::atoi(value().c_str());
+    else if (arg == "--rate") options.rate = std::atof(value().c_str());
     else if (arg == "--label") options.label = value();
     else return false;
   }
@@ -609,7 +672,7 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: proc_bench startup|idle|memory|storm [options] -- PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: proc_bench startup|idle|memory|storm|hover [options] -- PROGRAM ARGS...\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -617,6 +680,7 @@ int main(int argc, char** argv) {
   if (options.mode == "idle") return idle(options);
   if (options.mode == "memory") return memory(options);
   if (options.mode == "storm") return storm(options);
+  if (options.mode == "hover") return hover(options);
   std::fprintf(stderr, "proc_bench: unknown figure %s\n", options.mode.c_str());
   return 2;
 }

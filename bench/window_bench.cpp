@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/app_styles_setup.h"
 #include "app/heatstrip_options.h"
+#include "app/input_routing.h"
 #include "app/main_window.h"
 #include "app/monitor_actions.h"
 #include "app/monitor_state.h"
@@ -30,6 +31,7 @@
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/font_cache.h"
+#include "toolkit/render/composite_cache.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/render/rgb.h"
 #include "toolkit/render/smooth_draw.h"
@@ -199,12 +201,41 @@ void repaint_synced() {
   XSync(app_display, False);
 }
 
+// Everything painted again, as after an exposure the back buffer cannot answer.
+void repaint_everything_synced() {
+  invalidate_frame();
+  repaint_synced();
+}
+
 // [SECTION] Benchmarks
+// A repaint of everything; the shapes unchanged since the last frame are copied from the
+// server.
 void BM_RepaintAll(benchmark::State& state) {
   render_mode() = modes[state.range(0)];
   state.SetLabel(mode_names[state.range(0)]);
-  repaint_synced();
-  for (auto _ : state) repaint_synced();
+  repaint_everything_synced();
+  for (auto _ : state) repaint_everything_synced();
+}
+
+// The same with no shape kept from an earlier frame: every one composited anew.
+void BM_RepaintAllCold(benchmark::State& state) {
+  render_mode() = RenderMode::retained;
+  for (auto _ : state) {
+    composite_cache().clear(app_display);
+    repaint_everything_synced();
+  }
+}
+
+// The pointer moving over the chart: the loop's motion routing and repaint.
+void BM_RepaintHover(benchmark::State& state) {
+  render_mode() = RenderMode::retained;
+  repaint_everything_synced();
+  int step = 0;
+  for (auto _ : state) {
+    route_motion(60 + (step * 37) % 840, 130 + (step * 11) % 110);
+    ++step;
+    repaint_synced();
+  }
 }
 
 // A whole-window Expose (x, y, width and height of the window) once the buffer is valid.
@@ -232,6 +263,8 @@ void BM_ExposeImmediate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RepaintAll)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintAllCold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintHover)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExposeFromBackBuffer)->DenseRange(1, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExposeImmediate)->Unit(benchmark::kMicrosecond);
 
@@ -239,16 +272,16 @@ BENCHMARK(BM_ExposeImmediate)->Unit(benchmark::kMicrosecond);
 void print_breakdown(const std::string& prefix) {
   constexpr int repaints = 300;
   render_mode() = RenderMode::retained;
-  repaint_synced();
+  repaint_everything_synced();
   for (Account& account : accounts) account = {};
   accounting = true;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < repaints; ++i) repaint_synced();
+  for (int i = 0; i < repaints; ++i) repaint_everything_synced();
   const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   accounting = false;
 
   const double per_repaint_us = total / repaints * 1e6;
-  std::printf("\nWhere a repaint_all goes (retained mode, %s look, %d repaints, XSync after each): %.0f us each\n",
+  std::printf("\nWhere a repaint of everything goes (retained mode, %s look, %d repaints, XSync after each): %.0f us each\n",
               look_name.c_str(), repaints, per_repaint_us);
   std::printf("  %-44s %10s %12s %8s\n", "part", "calls", "us/repaint", "share");
   for (int part = 0; part < part_count; ++part) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # with-xvfb.sh COMMAND...: runs COMMAND with DISPLAY pointing at a private Xvfb on a free
-# display number, and stops that server afterwards whatever happens.
+# display number, and stops that server afterwards whatever happens. The server's process
+# id is in WITH_XVFB_PID, for figures that count its CPU time.
 set -euo pipefail
 fifo_dir=$(mktemp -d)
 trap 'rm -rf "$fifo_dir"' EXIT
@@ -14,5 +15,5 @@ if ! read -r -t 15 display <"$fifo_dir/displayfd" || [[ -z "$display" ]]; then
   exit 1
 fi
 status=0
-DISPLAY=":$display" "$@" || status=$?
+WITH_XVFB_PID=$xvfb_pid DISPLAY=":$display" "$@" || status=$?
 exit $status

@@ -23,10 +23,17 @@ echo "== 3: idle cost (${idle_seconds} s each, once) =="
 echo "== 4, 5: repaint and Expose (Google Benchmark, median of 5 repetitions) =="
 "$build/bench/window_bench"
 "$build/bench/window_bench" --theme github-dark
+"$build/bench/window_bench" --theme github-dark --zones 6
 "$build/bench/window_bench" --theme github-dark --zones 32
 echo "== 6: pointer storm (median of $runs runs) =="
 "$xvfb" "$proc" storm --runs "$runs" --sensors 32 --label heatstrip -- "$program"
 "$xvfb" "$proc" storm --runs "$runs" --sensors 32 --label heatstrip-dark -- "$program" --theme github-dark
+echo "== 9: hover over the chart at 60 Hz for 5 s, heatstrip + X server (median of $runs runs) =="
+hover=("$proc" hover --runs "$runs" --seconds 5 --rate 60 --sensors 6)
+"$xvfb" "${hover[@]}" --label hover-plain -- "$program"
+"$xvfb" "${hover[@]}" --label hover-nord -- "$program" --theme nord
+"$xvfb" "${hover[@]}" --label hover-github-light -- "$program" --theme github-light
+"$xvfb" "${hover[@]}" --label hover-nord-unrounded -- env QUILLKIT_ROUNDED=off "$program" --theme nord
 echo "== 7: sampling =="
 "$build/bench/sampling_bench"
 echo "== 8: PNG =="

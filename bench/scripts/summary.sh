@@ -66,9 +66,9 @@ END {
   lp = val(k "live_pct")
   row("3 CPU, live run at Interval 1", fmt(lp, 3) " %", sprintf("<= %.2f %% (%s)", quietest, quietest_name),
       lp == "n/a" ? "" : verdict(lp <= quietest))
-  for (li = 1; li <= 3; li++) {
-    look = (li == 1) ? "plain" : (li == 2) ? "github-dark" : "github-dark.32zones"
-    label = (li == 1) ? "no theme" : (li == 2) ? "dark theme, rounded" : "dark theme, rounded, 32 zones"
+  for (li = 1; li <= 4; li++) {
+    look = (li == 1) ? "plain" : (li == 2) ? "github-dark" : (li == 3) ? "github-dark.6zones" : "github-dark.32zones"
+    label = (li == 1) ? "no theme" : (li == 2) ? "dark theme, rounded" : (li == 3) ? "dark theme, rounded, 6 zones" : "dark theme, rounded, 32 zones"
     w = "window." look "."
     for (m = 0; m <= 2; m++) {
       mode = (m == 0) ? "immediate" : (m == 1) ? "dirty" : "retained"
@@ -107,6 +107,30 @@ END {
     late = val(k "storm_reading_late_ms")
     row("6 storm: latest due reading, past its due time, " label, fmt(late, 1) " ms",
         "on the 1 s grid (<= 16.7 ms)", late == "n/a" ? "" : verdict(late <= 16.7))
+  }
+  r = val("window.github-dark.6zones.BM_RepaintAll/2")
+  row("4 repaint_all, retained, dark theme, rounded, 6 zones", fmt(r, 0) " us", "<= 1500 us",
+      r == "n/a" ? "" : verdict(r <= 1500))
+  r = val("window.github-dark.6zones.BM_RepaintAllCold")
+  row("4 the same with no shape kept from an earlier frame", fmt(r, 0) " us", "(reported)", "")
+  for (li = 1; li <= 2; li++) {
+    look = (li == 1) ? "plain" : "github-dark.6zones"
+    r = val("window." look ".BM_RepaintHover")
+    row("4 repaint after a motion over the chart, " ((li == 1) ? "no theme" : "dark, 6 zones"), fmt(r, 0) " us", "(reported)", "")
+  }
+  r = val("window.plain.BM_RepaintAll/2")
+  row("4 repaint_all, retained, no theme", fmt(r, 0) " us", "no slower than before (~450 us)", "")
+  split("plain nord github-light nord-unrounded", hl, " ")
+  split("no theme|nord (dark, rounded)|github-light (light, rounded)|nord, rounding off", hn, "|")
+  for (h = 1; h <= 4; h++) {
+    k = "proc.hover-" hl[h] ".6s."
+    hp = val(k "hover_pct")
+    target = (hl[h] == "plain") ? 3 : (hl[h] == "nord") ? 5 : 0
+    row("9 hover 60 Hz 5 s, " hn[h] ": heatstrip / X server",
+        fmt(val(k "hover_program_ms"), 0) " / " fmt(val(k "hover_server_ms"), 0) " ms", "(reported)", "")
+    row("9 hover 60 Hz 5 s, " hn[h] ", together", fmt(hp, 1) " % of a core",
+        target ? sprintf("<= %d %%", target) : "(reported)",
+        (hp == "n/a" || !target) ? "" : verdict(hp <= target))
   }
   row("7 take_sample, 32 sensors", fmt(val("sampling.BM_TakeSample32"), 1) " us", "(reported)", "")
   row("7 discovery, 200 candidate files", fmt(val("sampling.BM_Discovery200Candidates"), 1) " us", "(reported)", "")

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "toolkit/render/frame_canvas.h"
+#include "toolkit/render/frame_plan.h"
 #include "toolkit/render/smooth_draw.h"
 
 BackBuffer back_buffer;
@@ -16,7 +18,23 @@ namespace {
 // reads the last frame out of it. Taken before any Xlib lock, never inside one.
 std::mutex frame_lock;
 
+// What the last frame painted, for the next one to repaint only what changed.
+struct FrameHistory {
+  Window window = 0;
+  // The back buffer holds the whole last frame.
+  bool complete = false;
+  std::vector<PixelRect> extents, contents;
+  std::vector<uint64_t> body_versions, content_versions;
+  // Partial frames are painted here first.
+  Pixmap scratch = 0;
+  int scratch_width = 0, scratch_height = 0;
+};
+FrameHistory history;
+uint64_t last_version = 0;
+
 }  // namespace
+
+void invalidate_frame() { history.complete = false; }
 
 std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int width, int height,
                                          int buffer_width, int buffer_height) {
@@ -31,8 +49,9 @@ std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int widt
   return CopyRect{0, 0, buffer_width, buffer_height};
 }
 
-bool present_expose(Display* display, Window window, int x, int y, int width, int height) {
-  presented = true;
+namespace {
+
+bool answered_from_buffer(Display* display, Window window, int x, int y, int width, int height) {
   const RenderMode mode = render_mode();
   if (mode == RenderMode::immediate) return false;
   BackBuffer& buffer = back_buffer;
@@ -49,6 +68,15 @@ bool present_expose(Display* display, Window window, int x, int y, int width, in
   }
   XFlush(display);
   return true;
+}
+
+}  // namespace
+
+bool present_expose(Display* display, Window window, int x, int y, int width, int height) {
+  presented = true;
+  if (answered_from_buffer(display, window, x, y, width, height)) return true;
+  invalidate_frame();
+  return false;
 }
 
 namespace {
@@ -70,7 +98,60 @@ void fit_frame_pixmap(Display* display, Window window, const XWindowAttributes& 
   buffer.width = attributes.width;
   buffer.height = attributes.height;
   buffer.valid = false;
+  history.complete = false;
   remember_drawable_size(buffer.pixmap, buffer.width, buffer.height);
+}
+
+Pixmap fit_scratch(Display* display, Window window, const XWindowAttributes& attributes) {
+  const BackBuffer& buffer = back_buffer;
+  if (history.scratch && history.scratch_width == buffer.width &&
+      history.scratch_height == buffer.height) {
+    return history.scratch;
+  }
+  if (history.scratch) XFreePixmap(display, history.scratch);
+  history.scratch = XCreatePixmap(display, window, unsigned(buffer.width),
+                                  unsigned(buffer.height), unsigned(attributes.depth));
+  history.scratch_width = buffer.width;
+  history.scratch_height = buffer.height;
+  return history.scratch;
+}
+
+void fill(Display* display, Drawable d, GC gc, unsigned long pixel, const PixelRect& r) {
+  XSetForeground(display, gc, pixel);
+  XFillRectangle(display, d, gc, r.x0, r.y0, unsigned(r.width()), unsigned(r.height()));
+}
+
+void copy(Display* display, Drawable from, Drawable to, GC gc, const PixelRect& r) {
+  XCopyArea(display, from, to, gc, r.x0, r.y0, unsigned(r.width()), unsigned(r.height()), r.x0,
+            r.y0);
+}
+
+// Paints the widgets that reach canvas.clip into canvas.target, which holds the background
+// there.
+void paint_widgets_into(Display* display, FrameCanvas& canvas,
+                        const std::vector<FrameWidget>& widgets) {
+  begin_canvas(&canvas);
+  for (int i = 0; i < int(widgets.size()); ++i) {
+    if (!widgets[i].paint || !overlaps(widgets[i].extent, canvas.clip)) continue;
+    begin_canvas_widget(display, i);
+    widgets[i].paint(canvas.target);
+  }
+  end_canvas();
+}
+
+PixelRect content_of(const FrameWidget& widget) {
+  return widget.content.empty() ? widget.extent : widget.content;
+}
+
+// New versions for the widgets that changed; all of them new when the last frame's list
+// does not match.
+void advance_versions(const std::vector<FrameWidget>& widgets, bool fresh) {
+  history.body_versions.resize(widgets.size());
+  history.content_versions.resize(widgets.size());
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    if (fresh || widgets[i].changed) history.content_versions[i] = ++last_version;
+    if (fresh || (widgets[i].changed && widgets[i].body_changed)) history.body_versions[i] = ++last_version;
+  }
 }
 
 }  // namespace
@@ -86,24 +167,79 @@ bool with_last_frame(Window window,
 
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
                    const std::function<void(Drawable target)>& paint_widgets) {
+  invalidate_frame();
+  repaint_frame(display, window, background_pixel,
+                {FrameWidget{{-(1 << 15), -(1 << 15), 1 << 15, 1 << 15}, true, paint_widgets}});
+}
+
+void repaint_frame(Display* display, Window window, unsigned long background_pixel,
+                   const std::vector<FrameWidget>& widgets) {
   std::lock_guard<std::mutex> hold(frame_lock);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) {
-    if (paint_widgets) paint_widgets(window);
+    for (const FrameWidget& widget : widgets) {
+      if (widget.paint) widget.paint(window);
+    }
     XFlush(display);
+    history.complete = false;
     return;
   }
   fit_frame_pixmap(display, window, attributes);
   BackBuffer& buffer = back_buffer;
   GC gc = DefaultGCOfScreen(attributes.screen);
-  // The copies below are from a pixmap that is always whole: no GraphicsExpose or
+  // The copies below are from pixmaps that are always whole: no GraphicsExpose or
   // NoExpose event is wanted back for each frame.
   XSetGraphicsExposures(display, gc, False);
-  XSetForeground(display, gc, background_pixel);
-  XFillRectangle(display, buffer.pixmap, gc, 0, 0, unsigned(buffer.width), unsigned(buffer.height));
-  if (paint_widgets) paint_widgets(buffer.pixmap);
-  XCopyArea(display, buffer.pixmap, window, gc, 0, 0, unsigned(buffer.width),
-            unsigned(buffer.height), 0, 0);
+
+  const PixelRect whole{0, 0, buffer.width, buffer.height};
+  const bool fresh = !history.complete || history.window != window ||
+                     history.extents.size() != widgets.size();
+  FramePlan plan{true, whole};
+  if (!fresh) {
+    std::vector<WidgetChange> changes;
+    changes.reserve(widgets.size());
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+      if (widgets[i].body_changed) {
+        changes.push_back({history.extents[i], widgets[i].extent, widgets[i].changed});
+      } else {
+        changes.push_back({history.contents[i], content_of(widgets[i]), widgets[i].changed});
+      }
+    }
+    plan = plan_frame(changes, whole);
+  }
+  advance_versions(widgets, fresh);
+
+  FrameCanvas canvas;
+  canvas.width = buffer.width;
+  canvas.height = buffer.height;
+  canvas.background = uint32_t(background_pixel & 0xffffff);
+  canvas.widgets.reserve(widgets.size());
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    canvas.widgets.push_back({widgets[i].extent, content_of(widgets[i]), history.body_versions[i],
+                              history.content_versions[i]});
+  }
+  if (plan.full) {
+    canvas.target = buffer.pixmap;
+    canvas.clip = whole;
+    fill(display, buffer.pixmap, gc, background_pixel, whole);
+    paint_widgets_into(display, canvas, widgets);
+    copy(display, buffer.pixmap, window, gc, whole);
+  } else if (!plan.damage.empty()) {
+    canvas.target = fit_scratch(display, window, attributes);
+    canvas.clip = plan.damage;
+    fill(display, canvas.target, gc, background_pixel, plan.damage);
+    paint_widgets_into(display, canvas, widgets);
+    copy(display, canvas.target, buffer.pixmap, gc, plan.damage);
+    copy(display, buffer.pixmap, window, gc, plan.damage);
+  }
+  history.window = window;
+  history.complete = true;
+  history.extents.clear();
+  history.contents.clear();
+  for (const FrameWidget& widget : widgets) {
+    history.extents.push_back(widget.extent);
+    history.contents.push_back(content_of(widget));
+  }
   XFlush(display);
   buffer.valid = render_mode() != RenderMode::immediate && presented &&
                  attributes.map_state == IsViewable;

@@ -1,7 +1,9 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "toolkit/render/pixel_rect.h"
 #include "toolkit/render/render_mode.h"
 #include "toolkit/render/x_forward.h"
 
@@ -26,7 +28,8 @@ extern BackBuffer back_buffer;
 extern bool presented;
 
 /* Presentation */
-// True when the exposure was repaired from the back buffer; false: repaint everything.
+// True when the exposure was repaired from the back buffer; false: repaint everything (the
+// next repaint_frame does).
 bool present_expose(Display* display, Window window, int x, int y, int width, int height);
 // Fills the pixmap with the window's background, lets paint_widgets draw into it, and
 // shows it in the window. Starting each frame from the bare background matters: shapes
@@ -36,6 +39,31 @@ bool present_expose(Display* display, Window window, int x, int y, int width, in
 // exposures have begun. Holds the frame lock that with_last_frame waits for.
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
                    const std::function<void(Drawable target)>& paint_widgets);
+
+// One widget of a frame, in paint order.
+struct FrameWidget {
+  PixelRect extent;  // every pixel its paint can touch now
+  bool changed = false;  // its state differs from the one the last frame painted
+  std::function<void(Drawable target)> paint;
+  // Where it paints other than its smooth body (empty: all of the extent), and whether
+  // the change reached the body. A change to the content only repaints the content.
+  PixelRect content;
+  bool body_changed = true;
+};
+
+// The same frame as above, repainting only what changed since the last one: the area the
+// changed widgets covered then or cover now is filled with the background, every widget
+// that reaches it is painted again in order into a scratch pixmap (a widget paints whole,
+// so what it draws past that area must not reach the back buffer), smooth shapes only
+// inside the area, and only that area is copied to the back buffer and the window. The
+// result is pixel for pixel the frame a repaint of everything would give. The whole frame
+// is painted the first time, after invalidate_frame, for another window or size, or when
+// most of the window changed. Holds the frame lock that with_last_frame waits for.
+void repaint_frame(Display* display, Window window, unsigned long background_pixel,
+                   const std::vector<FrameWidget>& widgets);
+// The next repaint_frame paints everything: the window's contents are not known to be the
+// last frame (an exposure the back buffer did not answer).
+void invalidate_frame();
 
 /* The last frame, for another thread */
 // Runs `read` with the pixmap and size of the last frame painted for `window`, while no

@@ -69,6 +69,17 @@ std::size_t SmoothRectKeyHash::operator()(const SmoothRectKey& k) const {
 
 int smooth_rect_margin(int dy, int s, double o) { return o > 0 ? std::abs(dy) + s + 2 : 2; }
 
+PixelRect smooth_rect_ink(int w, int h, int dy, int s, double o) {
+  const PixelRect body{0, 0, w, h};
+  if (o <= 0) return body;
+  // The shadow fades to nothing half its blur away from the offset shape; one pixel more
+  // for the pixel centres.
+  const int reach = std::max(s, 1) / 2 + 1;
+  const PixelRect shadow{-reach, dy - reach, w + reach, h + dy + reach};
+  const int m = smooth_rect_margin(dy, s, o);
+  return intersection(bounding(body, shadow), PixelRect{-m, -m, w + m, h + m});
+}
+
 double rounded_rect_distance(double px, double py, double w, double h, double r) {
   double qx = std::fabs(px - w / 2) - (w / 2 - r);
   double qy = std::fabs(py - h / 2) - (h / 2 - r);

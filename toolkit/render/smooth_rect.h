@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolkit/render/pixel_rect.h"
 #include "toolkit/render/rgb.h"
 
 // Pure rendering of smooth rounded rectangles: gradient body, border ring, anti-aliased
@@ -45,17 +46,13 @@ int smooth_rect_margin(int dy, int s, double o);
 // Signed distance to a w x h rectangle with corner radius r and its corner at the origin;
 // negative inside, in pixels.
 double rounded_rect_distance(double px, double py, double w, double h, double r);
+// The pixels of a w x h shape's buffer that can be other than fully transparent (its body
+// and the part of its shadow that is not faded out), in the shape's own coordinates.
+PixelRect smooth_rect_ink(int w, int h, int dy, int s, double o);
 // alpha: the cached ARGB variant; otherwise opaque over the key's backdrop.
 SmoothRectBuffer render_smooth_rect(const SmoothRectKey& key, bool alpha);
 
 /* Read-back areas */
-// A half-open rectangle [x0, x1) x [y0, y1).
-struct PixelRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  long area() const { return empty() ? 0 : long(x1 - x0) * (y1 - y0); }
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
 // The part of the key's buffer that the shape covers opaquely (the rows between the
 // border rings, inside the corners), in buffer coordinates.
 PixelRect opaque_interior(const SmoothRectKey& key, int margin);

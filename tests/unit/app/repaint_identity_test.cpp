@@ -1,0 +1,301 @@
+// The monitor window repaints only what changed; after every step of a scripted session
+// the window (and the back buffer) must be exactly what painting every widget from scratch
+// gives. The reference is painted the way the design draws a frame: the widgets in order
+// into a fresh pixmap of the bare background, every smooth shape composited over pixels
+// read back from it (no frame is being painted, so no shape takes a shortcut). A forced
+// full repaint is compared as well.
+//
+// Each look and render mode runs in a child process of its own: the theme, the rounded
+// look and the widgets are process-wide and built once per process, as in the program.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/app_styles_setup.h"
+#include "app/heatstrip_options.h"
+#include "app/input_routing.h"
+#include "app/main_window.h"
+#include "app/monitor_actions.h"
+#include "app/monitor_layout.h"
+#include "app/monitor_state.h"
+#include "app/monitor_window.h"
+#include "app/repaint.h"
+#include "app/window_view.h"
+#include "tests/support/xvfb_server.h"
+#include "tests/unit/app/sysfs_tree.h"
+#include "toolkit/options/app_options.h"
+#include "toolkit/options/parse_common_options.h"
+#include "toolkit/render/frame.h"
+#include "toolkit/render/x_errors.h"
+#include "toolkit/widgets/keysyms.h"
+
+namespace {
+
+// The boxes of the window's rows.
+namespace layout {
+const WidgetBox& box(int row) { return monitor_widgets[row].box; }
+const WidgetBox& graph = box(widget_row("zone_graph"));
+const WidgetBox& list = box(widget_row("zone_list"));
+const WidgetBox& count = box(widget_row("count_entry"));
+const WidgetBox& interval = box(widget_row("interval_entry"));
+const WidgetBox& stop = box(widget_row("stop_button"));
+const WidgetBox& example = box(widget_row("example_button"));
+const WidgetBox& selftest = box(widget_row("selftest_button"));
+}  // namespace layout
+
+struct Look {
+  const char* name;
+  const char* theme;    // nullptr: no theme
+  bool rounding_off;    // QUILLKIT_ROUNDED=off
+  const char* mode;
+};
+
+// [SECTION] The child: builds the window, runs the session, reports on stderr
+int failures = 0;
+
+std::vector<uint32_t> grab(Drawable d, int width, int height) {
+  std::vector<uint32_t> pixels(std::size_t(width) * height);
+  XImage* image = XGetImage(app_display, d, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels[std::size_t(y) * width + x] = uint32_t(XGetPixel(image, x, y) & 0xffffff);
+  XDestroyImage(image);
+  return pixels;
+}
+
+// Every widget painted from scratch over the bare background, as the design draws a frame.
+std::vector<uint32_t> reference_frame(int width, int height) {
+  Pixmap pixmap = XCreatePixmap(app_display, app_window, unsigned(width), unsigned(height),
+                                unsigned(DefaultDepth(app_display, app_screen)));
+  XSetForeground(app_display, app_gc, app_background_pixel);
+  XFillRectangle(app_display, pixmap, app_gc, 0, 0, unsigned(width), unsigned(height));
+  paint_monitor_widgets(pixmap);
+  std::vector<uint32_t> pixels = grab(pixmap, width, height);
+  XFreePixmap(app_display, pixmap);
+  return pixels;
+}
+
+void compare(const std::string& step, const char* what, const std::vector<uint32_t>& got,
+             const std::vector<uint32_t>& want, int width) {
+  if (got.size() != want.size() || got.empty()) {
+    std::fprintf(stderr, "%s: %s could not be read\n", step.c_str(), what);
+    ++failures;
+    return;
+  }
+  long differing = 0, first = -1;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    if (first < 0) first = long(i);
+    ++differing;
+  }
+  if (!differing) return;
+  ++failures;
+  std::fprintf(stderr, "%s: %s differs from a repaint of everything in %ld pixels, first at (%ld, %ld): %06x, want %06x\n",
+               step.c_str(), what, differing, first % width, first / width, got[first], want[first]);
+}
+
+constexpr int width = 960, height = 680;
+
+void check(const std::string& step) {
+  XSync(app_display, False);
+  const std::vector<uint32_t> want = reference_frame(width, height);
+  compare(step, "the window", grab(app_window, width, height), want, width);
+  if (back_buffer.pixmap) compare(step, "the back buffer", grab(back_buffer.pixmap, width, height), want, width);
+}
+
+// What the event loop does with each kind of event.
+void press(int x, int y, int button = 1) {
+  if (route_press(x, y, button)) repaint_all();
+}
+void release(int x, int y, int button = 1) {
+  if (route_release(x, y, button)) repaint_all();
+}
+void click(int x, int y) {
+  press(x, y);
+  release(x, y);
+}
+void motion(int x, int y) {
+  route_motion(x, y);
+  repaint_all();
+}
+void key(unsigned long keysym, const char* text = "") { route_key(keysym, text); }
+void expose(int x, int y, int w, int h) {
+  if (!present_expose(app_display, app_window, x, y, w, h)) repaint_all();
+}
+
+int centre_x(const WidgetBox& box) { return box.x + box.width / 2; }
+int centre_y(const WidgetBox& box) { return box.y + box.height / 2; }
+
+void wait_for_first_expose() {
+  for (;;) {
+    XEvent event;
+    XNextEvent(app_display, &event);
+    if (event.type == Expose && event.xexpose.window == app_window) {
+      expose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+      return;
+    }
+  }
+}
+
+void write_zones(const SysfsTree& tree, int reading) {
+  for (int i = 0; i < 6; ++i) {
+    const std::string dir = "class/hwmon/hwmon" + std::to_string(i) + "/";
+    tree.write(dir + "name", "chip" + std::to_string(i) + "\n");
+    tree.write(dir + "temp1_input", std::to_string(35000 + 4000 * i + 1500 * ((reading + i) % 4)) + "\n");
+  }
+}
+
+void run_session(const Look& look) {
+  std::vector<std::string> args = {"heatstrip", "--render-mode", look.mode};
+  if (look.theme) {
+    args.push_back("--theme");
+    args.push_back(look.theme);
+  }
+  if (look.rounding_off) setenv("QUILLKIT_ROUNDED", "off", 1);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  HeatstripOptions own;
+  if (parse_common_options(int(argv.size()), argv.data(), application_name, application_version,
+                           heatstrip_option_table(own), log_field_names, app_options) != 0 ||
+      !open_app_display()) {
+    std::fprintf(stderr, "cannot set up the window\n");
+    ++failures;
+    return;
+  }
+  app_theme = app_options.theme;
+  install_x_error_handler();
+  create_app_window();
+  show_app_window();
+  setup_app_styles();
+  build_monitor_window();
+  MonitorView view = window_monitor_view();
+  view.out = nullptr;
+  MonitorState& state = monitor_state();
+  SysfsTree tree;
+  write_zones(tree, 0);
+  sample_now(state, view, 100.0, tree.root());
+  wait_for_first_expose();
+  check("first exposure");
+
+  // A live run of five readings one second apart.
+  for (int reading = 1; reading < 5; ++reading) {
+    write_zones(tree, reading);
+    live_tick(state, view, 100.0 + reading);
+    check("live reading " + std::to_string(reading));
+  }
+
+  const WidgetBox& g = layout::graph;
+  for (int i = 0; i < 12; ++i) {
+    motion(g.x + 30 + i * 75, g.y + 20 + (i * 37) % (g.height - 40));
+    check("hover " + std::to_string(i));
+  }
+  motion(g.x + 400, 20);
+  check("pointer leaves the chart");
+  for (int button : {4, 4, 5}) {
+    motion(centre_x(g), centre_y(g));
+    press(centre_x(g), centre_y(g), button);
+    check("zoom with button " + std::to_string(button));
+  }
+  press(g.x + 300, centre_y(g));
+  for (int dx : {40, 120, -60}) {
+    motion(g.x + 300 + dx, centre_y(g));
+    check("pan by " + std::to_string(dx));
+  }
+  release(g.x + 240, centre_y(g));
+  check("pan ends");
+  key(keysym::lower_r, "r");
+  check("graph key");
+
+  click(centre_x(layout::count), centre_y(layout::count));
+  check("count entry focused");
+  key(keysym::end);
+  key(keysym::backspace);
+  key('3', "3");
+  check("count typed");
+  press(layout::count.x + 5, centre_y(layout::count));
+  motion(layout::count.x + 40, centre_y(layout::count));
+  release(layout::count.x + 40, centre_y(layout::count));
+  check("count selected by dragging");
+  click(centre_x(layout::interval), centre_y(layout::interval));
+  key(keysym::home);
+  key('0', "0");
+  key(keysym::left);
+  check("interval typed");
+
+  const WidgetBox& l = layout::list;
+  for (int row : {1, 3, 2}) {
+    click(l.x + 100, l.y + 20 + 18 * row + 9);
+    check("list row " + std::to_string(row));
+  }
+  key(keysym::down);
+  check("list key");
+
+  click(centre_x(layout::example), centre_y(layout::example));
+  check("example data");
+  press(centre_x(layout::stop), centre_y(layout::stop));
+  check("stop held down");
+  release(centre_x(layout::stop), centre_y(layout::stop));
+  check("stop");
+  click(centre_x(layout::selftest), centre_y(layout::selftest));
+  check("self-test");
+  key(keysym::space, " ");
+  check("space on the focused buttons");
+  for (int i = 0; i < 4; ++i) motion(g.x + 100 + 200 * i, g.y + 60);
+  check("hover over the example data");
+
+  expose(100, 100, 200, 200);
+  check("partial exposure");
+  expose(0, 0, 0, 0);
+  check("empty exposure");
+  invalidate_frame();
+  repaint_all();
+  check("forced repaint of everything");
+}
+
+// [SECTION] The parent
+class RepaintIdentity : public testing::TestWithParam<Look> {};
+
+TEST_P(RepaintIdentity, EveryStepEqualsARepaintOfEverything) {
+  ASSERT_TRUE(use_private_display());
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The self-test prints its table; only the findings matter here.
+    std::freopen("/dev/null", "w", stdout);
+    run_session(GetParam());
+    std::_Exit(failures == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the session died";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "some step differs (see the lines above)";
+}
+
+const Look looks[] = {
+    {"plain_immediate", nullptr, false, "immediate"},
+    {"plain_dirty", nullptr, false, "dirty"},
+    {"plain_retained", nullptr, false, "retained"},
+    {"nord_immediate", "nord", false, "immediate"},
+    {"nord_dirty", "nord", false, "dirty"},
+    {"nord_retained", "nord", false, "retained"},
+    {"light_dirty", "github-light", false, "dirty"},
+    {"light_retained", "github-light", false, "retained"},
+    {"nord_unrounded_retained", "nord", true, "retained"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LooksAndModes, RepaintIdentity, testing::ValuesIn(looks),
+                         [](const testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+}  // namespace
