@@ -129,7 +129,9 @@ void motion(int x, int y) {
   route_motion(x, y);
   repaint_all();
 }
-void key(unsigned long keysym, const char* text = "") { route_key(keysym, text); }
+void key(unsigned long keysym, const char* text = "") {
+  if (route_key(keysym, text, false)) repaint_all();
+}
 void expose(int x, int y, int w, int h) {
   if (!present_expose(app_display, app_window, x, y, w, h)) repaint_all();
 }
@@ -232,6 +234,8 @@ void run_session(const Look& look) {
   key('0', "0");
   key(keysym::left);
   check("interval typed");
+  key(0xFF09, "\t");  // Tab
+  check("focus moved on");
 
   const WidgetBox& l = layout::list;
   for (int row : {1, 3, 2}) {
