@@ -143,8 +143,8 @@ PixelRect content_of(const FrameWidget& widget) {
   return widget.content.empty() ? widget.extent : widget.content;
 }
 
-// New versions for the widgets that changed; all of them new when the last frame's list
-// does not match.
+// New versions for the widgets that changed; all of them new when the last frame's list of
+// widgets does not match.
 void advance_versions(const std::vector<FrameWidget>& widgets, bool fresh) {
   history.body_versions.resize(widgets.size());
   history.content_versions.resize(widgets.size());
@@ -207,7 +207,8 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
     }
     plan = plan_frame(changes, whole);
   }
-  advance_versions(widgets, fresh);
+  // The versions follow the widgets' states, which an unknown window content leaves alone.
+  advance_versions(widgets, history.window != window || history.extents.size() != widgets.size());
 
   FrameCanvas canvas;
   canvas.width = buffer.width;
