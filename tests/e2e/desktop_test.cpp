@@ -27,41 +27,6 @@ const std::string no_sensor_report =
     "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
     "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
 
-// Where two captures differ, for the failure message; empty when they are the same.
-std::string difference(const e2e::RgbImage& before, const e2e::RgbImage& after) {
-  if (before.width != after.width || before.height != after.height) {
-    return "the size changed from " + std::to_string(before.width) + "x" +
-           std::to_string(before.height) + " to " + std::to_string(after.width) + "x" +
-           std::to_string(after.height);
-  }
-  long count = 0;
-  std::ostringstream first;
-  for (int y = 0; y < before.height; ++y) {
-    for (int x = 0; x < before.width; ++x) {
-      if (before.at(x, y) == after.at(x, y)) continue;
-      if (count++ == 0) {
-        first << " (first at (" << x << ", " << y << "): " << e2e::rgb_text(before.at(x, y))
-              << " became " << e2e::rgb_text(after.at(x, y)) << ")";
-      }
-    }
-  }
-  return count == 0 ? "" : std::to_string(count) + " pixels differ" + first.str();
-}
-
-// The window once two captures in a row agree: the paints asked for so far are done.
-e2e::RgbImage settled_capture(const e2e::AppWindow& window) {
-  e2e::RgbImage previous = window.capture();
-  for (auto deadline = std::chrono::steady_clock::now() + 5s;
-       std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(50ms);
-    e2e::RgbImage next = window.capture();
-    if (difference(previous, next).empty()) return next;
-    previous = std::move(next);
-  }
-  ADD_FAILURE() << "the window kept changing for 5 s";
-  return previous;
-}
-
 // Without sensors nothing changes the window after the start.
 std::unique_ptr<e2e::RunningApp> launch_static(std::vector<std::string> args = {}) {
   return e2e::launch(
@@ -80,10 +45,10 @@ std::vector<std::uint32_t> pixels_in(const e2e::RgbImage& image, WidgetBox box) 
 }
 
 // A capture of this size once two in a row agree.
-e2e::RgbImage settled_capture_of_size(const e2e::AppWindow& window, int width, int height) {
+e2e::RgbImage settled_capture_of_size(e2e::AppWindow& window, int width, int height) {
   for (auto deadline = std::chrono::steady_clock::now() + 5s;
        std::chrono::steady_clock::now() < deadline;) {
-    e2e::RgbImage image = settled_capture(window);
+    e2e::RgbImage image = e2e::settled_capture(window);
     if (image.width == width && image.height == height) return image;
     std::this_thread::sleep_for(50ms);
   }
@@ -170,16 +135,16 @@ TEST_P(PointerLeaves, ClearsTheHoverAsLeavingThePlotDoes) {
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   app->window.move_to(1100, 900);
-  e2e::RgbImage before = settled_capture(app->window);
+  e2e::RgbImage before = e2e::settled_capture(app->window);
 
   // Over the plot the crosshair and the read-out show.
   app->window.move_to(400, 180);
-  EXPECT_NE(difference(before, settled_capture(app->window)), "");
+  EXPECT_NE(e2e::difference(before, e2e::settled_capture(app->window)), "");
 
   // Straight out of the plot, past the window's edge: no motion lands outside the plot
   // inside the window, only the pointer leaving it.
   app->window.move_to(GetParam().exit.x, GetParam().exit.y);
-  EXPECT_EQ(difference(before, settled_capture(app->window)), "");
+  EXPECT_EQ(e2e::difference(before, e2e::settled_capture(app->window)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,9 +162,9 @@ TEST(PointerLeaves, OntoAWindowOnTopClearsTheHover) {
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   app->window.move_to(1100, 900);
-  e2e::RgbImage before = settled_capture(app->window);
+  e2e::RgbImage before = e2e::settled_capture(app->window);
   app->window.move_to(400, 180);
-  EXPECT_NE(difference(before, settled_capture(app->window)), "");
+  EXPECT_NE(e2e::difference(before, e2e::settled_capture(app->window)), "");
 
   Display* display = app->window.display();
   e2e::Point origin = app->window.origin_on_root();
@@ -215,7 +180,7 @@ TEST(PointerLeaves, OntoAWindowOnTopClearsTheHover) {
   std::this_thread::sleep_for(300ms);
   XDestroyWindow(display, cover);
   XSync(display, False);
-  EXPECT_EQ(difference(before, settled_capture(app->window)), "");
+  EXPECT_EQ(e2e::difference(before, e2e::settled_capture(app->window)), "");
 }
 
 // ---- One keyboard focus ----
@@ -276,17 +241,17 @@ TEST(KeyboardFocus, OneRingAtATimeAndNoneWithoutTheWindowFocus) {
   // As a window manager gives a new window the focus.
   window.focus();
   window.move_to(1100, 900);
-  const e2e::RgbImage plain = settled_capture(window);
+  const e2e::RgbImage plain = e2e::settled_capture(window);
   constexpr WidgetBox selftest_box = widget_box("selftest_button");
   constexpr WidgetBox count_box = widget_box("count_entry");
 
   window.click(controls::selftest.x, controls::selftest.y);
   ASSERT_TRUE(app->process.wait_for_stdout("selftest: ok"));
-  e2e::RgbImage shown = settled_capture(window);
+  e2e::RgbImage shown = e2e::settled_capture(window);
   EXPECT_NE(pixels_in(shown, selftest_box), pixels_in(plain, selftest_box)) << "no focus ring";
 
   window.click(controls::count_entry.x, controls::count_entry.y);
-  shown = settled_capture(window);
+  shown = e2e::settled_capture(window);
   EXPECT_EQ(pixels_in(shown, selftest_box), pixels_in(plain, selftest_box))
       << "the button kept its ring";
   EXPECT_NE(pixels_in(shown, count_box), pixels_in(plain, count_box)) << "no ring, no caret";
@@ -295,12 +260,12 @@ TEST(KeyboardFocus, OneRingAtATimeAndNoneWithoutTheWindowFocus) {
   // the pointer (and X tells it so with a FocusIn).
   window.move_to(1100, 900);
   window.focus_elsewhere();
-  const e2e::RgbImage unfocused = settled_capture(window);
+  const e2e::RgbImage unfocused = e2e::settled_capture(window);
   EXPECT_EQ(pixels_in(unfocused, count_box), pixels_in(plain, count_box)) << "a ring or a caret";
   EXPECT_EQ(pixels_in(unfocused, selftest_box), pixels_in(plain, selftest_box));
 
   window.focus();
-  EXPECT_EQ(pixels_in(settled_capture(window), count_box), pixels_in(shown, count_box));
+  EXPECT_EQ(pixels_in(e2e::settled_capture(window), count_box), pixels_in(shown, count_box));
 }
 
 // ---- The layout follows the window's size ----
@@ -312,7 +277,7 @@ TEST(Layout, AResizeLaysOutAgainAndBackAgainGivesTheSameFrame) {
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   e2e::AppWindow& window = app->window;
   window.move_to(1270, 1010);
-  const e2e::RgbImage never_resized = settled_capture(window);
+  const e2e::RgbImage never_resized = e2e::settled_capture(window);
 
   window.resize(1200, 900);
   const e2e::RgbImage large = settled_capture_of_size(window, 1200, 900);
@@ -336,11 +301,11 @@ TEST(Layout, AResizeLaysOutAgainAndBackAgainGivesTheSameFrame) {
                                      .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
     ASSERT_TRUE(opened_large->has_window());
     ASSERT_TRUE(opened_large->process.wait_for_stdout(no_sensor_report));
-    EXPECT_EQ(difference(large, settled_capture(opened_large->window)), "");
+    EXPECT_EQ(e2e::difference(large, e2e::settled_capture(opened_large->window)), "");
   }
 
   window.resize(960, 680);
-  EXPECT_EQ(difference(never_resized, settled_capture_of_size(window, 960, 680)), "");
+  EXPECT_EQ(e2e::difference(never_resized, settled_capture_of_size(window, 960, 680)), "");
 
   // Input follows the boxes: at 1200x900 "Run selftest" is 220 pixels lower.
   window.resize(1200, 900);

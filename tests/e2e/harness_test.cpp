@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/e2e/harness/e2e.h"
 #include "tests/support/xvfb_server.h"
@@ -75,6 +76,20 @@ TEST(Harness, NoticesAProgramThatEndsBeforeMappingItsWindow) {
                                              .program = "/bin/sh"}),
                           "ended (exit status 3) before mapping");
   EXPECT_FALSE(app->has_window());
+}
+
+// Between the map and the first frame the window shows only its background, for as long
+// as the first paint takes (the rounded look is the slowest, above all under a sanitizer):
+// a settled capture taken at once is already the frame that stays.
+TEST(Harness, SettledCaptureRightAfterTheMapIsThePaintedFrame) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  auto app = e2e::launch(
+      {.args = {"--theme", "nord"}, .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+  ASSERT_TRUE(app->has_window());
+  const e2e::RgbImage first = e2e::settled_capture(app->window);
+  ASSERT_TRUE(app->process.wait_for_stdout("no temperature sensor found"));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(e2e::difference(first, e2e::settled_capture(app->window)), "");
 }
 
 TEST(Harness, ServerWithoutFontsLoadsNoFont) {

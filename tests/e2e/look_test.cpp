@@ -18,20 +18,6 @@ namespace controls = e2e::monitor_controls;
 
 const std::string workstation = e2e::project_fixture("sysfs/workstation_32");
 
-// The window once two captures in a row agree.
-e2e::RgbImage settled_capture(const e2e::AppWindow& window) {
-  e2e::RgbImage previous = window.capture();
-  for (auto deadline = std::chrono::steady_clock::now() + 5s;
-       std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(100ms);
-    e2e::RgbImage next = window.capture();
-    if (next.rgb == previous.rgb) return next;
-    previous = std::move(next);
-  }
-  ADD_FAILURE() << "the window kept changing for 5 s";
-  return previous;
-}
-
 // Where two captures differ in the rows from `first_row` down, for the failure message;
 // empty when they agree.
 std::string difference_below(const e2e::RgbImage& a, const e2e::RgbImage& b, int first_row) {
@@ -63,7 +49,7 @@ e2e::RgbImage stopped_after_one_reading(const std::string& tree, const std::stri
   app->window.click(controls::sample_now.x, controls::sample_now.y);
   app->window.click(controls::stop.x, controls::stop.y);
   EXPECT_TRUE(app->process.wait_for_stdout("heatstrip: stopped after 1 of 5 samples\n"));
-  e2e::RgbImage image = settled_capture(app->window);
+  e2e::RgbImage image = e2e::settled_capture(app->window);
   app->window.send_delete_request();
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
   return image;
@@ -150,7 +136,7 @@ TEST(ListClick, UnderTheLastRowShownSelectsNothingHidden) {
   EXPECT_TRUE(app->window.wait_for_pixel(row_fill_x, row_fill_y(8), selection));
   app->window.click(600, 285 + 22 + 9 * 18 + 4);  // the strip under it
   std::this_thread::sleep_for(300ms);
-  e2e::RgbImage image = settled_capture(app->window);
+  e2e::RgbImage image = e2e::settled_capture(app->window);
   EXPECT_EQ(e2e::rgb_text(image.at(row_fill_x, row_fill_y(8))), e2e::rgb_text(selection))
       << "row 8 stays selected; nothing hidden is";
   for (int row = 0; row < 8; ++row)

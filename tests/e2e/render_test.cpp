@@ -31,41 +31,6 @@ std::unique_ptr<e2e::RunningApp> launch_static(std::vector<std::string> args,
                       .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
 }
 
-// Where two captures differ, for the failure message; empty when they are the same.
-std::string difference(const e2e::RgbImage& before, const e2e::RgbImage& after) {
-  if (before.width != after.width || before.height != after.height) {
-    return "the size changed from " + std::to_string(before.width) + "x" +
-           std::to_string(before.height) + " to " + std::to_string(after.width) + "x" +
-           std::to_string(after.height);
-  }
-  long count = 0;
-  std::ostringstream first;
-  for (int y = 0; y < before.height; ++y) {
-    for (int x = 0; x < before.width; ++x) {
-      if (before.at(x, y) == after.at(x, y)) continue;
-      if (count++ == 0) {
-        first << " (first at (" << x << ", " << y << "): " << e2e::rgb_text(before.at(x, y))
-              << " became " << e2e::rgb_text(after.at(x, y)) << ")";
-      }
-    }
-  }
-  return count == 0 ? "" : std::to_string(count) + " pixels differ" + first.str();
-}
-
-// The window once two captures in a row agree: the paints of the start are done.
-e2e::RgbImage settled_capture(const e2e::AppWindow& window) {
-  e2e::RgbImage previous = window.capture();
-  for (auto deadline = std::chrono::steady_clock::now() + 5s;
-       std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(50ms);
-    e2e::RgbImage next = window.capture();
-    if (difference(previous, next).empty()) return next;
-    previous = std::move(next);
-  }
-  ADD_FAILURE() << "the window kept changing for 5 s";
-  return previous;
-}
-
 // ---- A window partly off the screen ----
 
 struct OffScreenCase {
@@ -185,7 +150,7 @@ TEST_P(RenderModes, RestoreTheWindowExactlyAfterAnotherWindowCoveredIt) {
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   // Keep the pointer off the window: its motion would move the graph's hover lines.
   app->window.move_to(1100, 900);
-  e2e::RgbImage before = settled_capture(app->window);
+  e2e::RgbImage before = e2e::settled_capture(app->window);
 
   {
     // Over the graph, the list, the entries, the buttons and the footer.
@@ -200,11 +165,11 @@ TEST_P(RenderModes, RestoreTheWindowExactlyAfterAnotherWindowCoveredIt) {
 
   e2e::RgbImage after = app->window.capture();
   for (auto deadline = std::chrono::steady_clock::now() + 5s;
-       !difference(before, after).empty() && std::chrono::steady_clock::now() < deadline;) {
+       !e2e::difference(before, after).empty() && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(20ms);
     after = app->window.capture();
   }
-  EXPECT_EQ(difference(before, after), "");
+  EXPECT_EQ(e2e::difference(before, after), "");
   EXPECT_EQ(app->process.stderr_text(), "");
 }
 
@@ -250,11 +215,11 @@ TEST(RoundedLook, RepeatedRepaintsLeaveThePixelsAlone) {
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   app->window.move_to(1100, 900);
-  e2e::RgbImage before = settled_capture(app->window);
+  e2e::RgbImage before = e2e::settled_capture(app->window);
   // Below the footer: each motion repaints, and the graph's hover lines stay away.
   for (int i = 0; i < 20; ++i) app->window.move_to(500 + i % 2, 650);
   app->window.move_to(1100, 900);
-  EXPECT_EQ(difference(before, settled_capture(app->window)), "");
+  EXPECT_EQ(e2e::difference(before, e2e::settled_capture(app->window)), "");
 }
 
 }  // namespace

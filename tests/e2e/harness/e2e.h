@@ -4,5 +4,6 @@
 #include "tests/e2e/harness/child_process.h"
 #include "tests/e2e/harness/exit_status.h"
 #include "tests/e2e/harness/running_app.h"
+#include "tests/e2e/harness/settled_capture.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/e2e/harness/sysfs_fixture.h"
