@@ -22,6 +22,11 @@ std::string_view shorten_until(std::string_view text, Fits fits) {
   return text;
 }
 
+int uncached_text_width(const LoadedFont* font, std::string_view text) {
+  if (!font || !font->xfont) return 8 * static_cast<int>(text.size());
+  return measure(*font, text);
+}
+
 }  // namespace
 
 std::optional<int> TextWidthCache::find(const std::string& key) const {
@@ -49,7 +54,7 @@ TextWidthCache& text_width_cache() {
 
 int text_width(const LoadedFont* font, std::string_view text) {
   if (!font || !font->xfont) return 8 * static_cast<int>(text.size());
-  if (caching_disabled()) return measure(*font, text);
+  if (caching_disabled() || text.size() > TextWidthCache::longest_text) return measure(*font, text);
   std::string key = text_width_key(font->fid, text);
   if (auto width = text_width_cache().find(key)) return *width;
   int width = measure(*font, text);
@@ -59,17 +64,18 @@ int text_width(const LoadedFont* font, std::string_view text) {
 
 std::string fit_text(const Style& style, std::string_view text, int avail) {
   if (avail <= 0) return {};
-  auto width = [&](std::string_view s) { return text_width(style.font, s); };
-  if (width(text) <= avail) return std::string(text);
+  if (text_width(style.font, text) <= avail) return std::string(text);
 
   static constexpr std::string_view dots = "...";
-  if (width(dots) > avail) {
-    return std::string(shorten_until(text, [&](std::string_view s) { return width(s) <= avail; }));
+  auto trial_width = [&](std::string_view s) { return uncached_text_width(style.font, s); };
+  if (text_width(style.font, dots) > avail) {
+    return std::string(
+        shorten_until(text, [&](std::string_view s) { return trial_width(s) <= avail; }));
   }
   std::string candidate;
   std::string_view rest = shorten_until(text, [&](std::string_view s) {
     candidate.assign(s).append(dots);
-    return width(candidate) <= avail;
+    return trial_width(candidate) <= avail;
   });
   return std::string(rest).append(dots);
 }

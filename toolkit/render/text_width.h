@@ -11,13 +11,19 @@ struct Style;
 
 // 8 pixels per byte without a font.
 int text_width(const LoadedFont* font, std::string_view text);
+// The shortened texts it tries on the way are measured without being cached: each is asked
+// for once, and a long text (the graph's read-out names every series) would otherwise
+// leave hundreds of long keys behind on every fit.
 std::string fit_text(const Style& style, std::string_view text, int avail);
 
 // Measured text widths keyed by font and bytes. Bounded: once more than `limit` entries
-// are stored, the next insertion empties the whole map first.
+// are stored, the next insertion empties the whole map first. Texts longer than
+// `longest_text` bytes are measured every time instead: hashing and comparing such a key
+// costs as much as measuring it, and their keys would make the bounded map megabytes big.
 class TextWidthCache {
  public:
   static constexpr std::size_t limit = 8192;
+  static constexpr std::size_t longest_text = 64;
 
   std::optional<int> find(const std::string& key) const;
   void insert(std::string key, int width);

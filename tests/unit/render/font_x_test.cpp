@@ -83,6 +83,51 @@ TEST(TextWidth, MeasuresWithTheFontAndCachesPerFont) {
   EXPECT_NE(text_width(wide, text), expected) << "equal strings in another font are measured anew";
 }
 
+// The fit a reader would compute by hand: drop bytes until the text and its dots fit.
+std::string fit_by_hand(XFontStruct* font, const std::string& text, int avail) {
+  auto width = [font](const std::string& s) { return XTextWidth(font, s.data(), int(s.size())); };
+  if (width(text) <= avail) return text;
+  const bool dots = width("...") <= avail;
+  for (std::size_t n = text.size(); n > 0; --n) {
+    const std::string candidate = text.substr(0, n) + (dots ? "..." : "");
+    if (width(candidate) <= avail) return candidate;
+  }
+  return dots ? "..." : "";
+}
+
+// Hovering the chart fits a new read-out (one value per series) on every motion: the cache
+// must stay small however many texts are fitted, and the fits stay exact.
+TEST(FitText, ManyDistinctTextsLeaveTheCacheSmall) {
+  Display* d = shared_test_display();
+  ASSERT_NE(d, nullptr);
+  const LoadedFont* font = load_font(d, app_font);
+  ASSERT_NE(font, nullptr);
+  Style style;
+  style.font = font;
+  struct Case {
+    int series;    // values in each text
+    int avail;     // pixels of room
+    std::size_t most_new_entries;  // per 1,000 texts
+  };
+  const std::vector<Case> cases = {
+      {1, 40, 1001},  // short texts: each whole text may be kept, never its shortened forms
+      {32, 200, 1},   // long read-outs: only the dots are kept
+      {32, 10, 1},    // not even the dots fit
+  };
+  for (const Case& c : cases) {
+    text_width_cache().clear();
+    for (int i = 0; i < 1000; ++i) {
+      std::string text = std::to_string(i) + "  v=" + std::to_string(40 + i % 7);
+      for (int s = 1; s < c.series; ++s) text += "  zone" + std::to_string(s) + " " + std::to_string(i * s);
+      ASSERT_EQ(fit_text(style, text, c.avail),
+                fit_by_hand(static_cast<XFontStruct*>(font->xfont), text, c.avail))
+          << text << " in " << c.avail;
+    }
+    EXPECT_LE(text_width_cache().size(), c.most_new_entries)
+        << c.series << " series in " << c.avail << " pixels";
+  }
+}
+
 TEST(DrawFittedText, DrawsOnlyWithAFontTextAndRoom) {
   Display* d = shared_test_display();
   ASSERT_NE(d, nullptr);
