@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/headless_run.h"
+#include "tests/support/memory_file.h"
 #include "tests/unit/app/sysfs_tree.h"
 
 namespace {
@@ -25,28 +26,6 @@ HeadlessRun request_for(HeadlessReport report, int samples, int every, const std
   request.sysfs_root = root;
   return request;
 }
-
-// A FILE* over memory.
-class Captured {
- public:
-  Captured() : file_(open_memstream(&buffer_, &size_)) {}
-  ~Captured() {
-    std::fclose(file_);
-    std::free(buffer_);
-  }
-  Captured(const Captured&) = delete;
-  Captured& operator=(const Captured&) = delete;
-  FILE* file() const { return file_; }
-  std::string text() {
-    std::fflush(file_);
-    return std::string(buffer_, size_);
-  }
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* file_;
-};
 
 // A clock that jumps to each deadline (a little late, as a real wake-up is), records the
 // deadlines it was asked to wait for, runs `between` at each wait, and reports a stop at
@@ -73,7 +52,7 @@ struct FakeClock {
 struct HeadlessRunTest : ::testing::Test {
   SysfsTree tree;
   FakeClock fake;
-  Captured out, err;
+  MemoryFile out, err;
 
   void SetUp() override {
     tree.write("class/thermal/thermal_zone0/temp", "40000\n");
@@ -119,7 +98,7 @@ TEST_F(HeadlessRunTest, RunsThatNeverWait) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.samples) + " every " + std::to_string(c.every));
-    Captured case_out;
+    MemoryFile case_out;
     FakeClock clock;
     HeadlessRun request = request_for(HeadlessReport::console, c.samples, c.every, tree.root());
     EXPECT_EQ(run_headless(request, clock.clock(), case_out.file(), err.file()), 0);
@@ -188,7 +167,7 @@ TEST_F(HeadlessRunTest, NoSensor) {
       {HeadlessReport::json, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n"},
   };
   for (const Case& c : cases) {
-    Captured case_out;
+    MemoryFile case_out;
     FakeClock clock;
     HeadlessRun request = request_for(c.report, 5, 1, tree.root());
     EXPECT_EQ(run_headless(request, clock.clock(), case_out.file(), err.file()), 0);
@@ -202,7 +181,7 @@ TEST_F(HeadlessRunTest, AReportThatCannotBeWrittenIsAFailure) {
   for (HeadlessReport report : {HeadlessReport::console, HeadlessReport::json}) {
     FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    Captured case_err;
+    MemoryFile case_err;
     FakeClock clock;
     HeadlessRun request = request_for(report, 2, 0, tree.root());
     EXPECT_EQ(run_headless(request, clock.clock(), full, case_err.file()), 1);

@@ -1,67 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/heatstrip_options.h"
-#include "toolkit/options/parse_common_options.h"
+#include "tests/support/expected_usage.h"
+#include "tests/unit/options/captured_parse.h"
 
 namespace {
 
-const std::string heatstrip_usage =
-    "usage: heatstrip [common options] [app options]\n"
+const std::string heatstrip_usage = expected_usage::usage(
+    "heatstrip",
     "app options:\n"
     "  --distinct             each sensor once, under a name that tells it apart\n"
     "  --hide PATTERN         leave out sensors whose name matches (glob; repeatable)\n"
     "  --samples N            readings per sensor, 1..64 (default 5)\n"
     "  --every SECONDS        whole seconds between readings, 0..3600 (default 1)\n"
     "  --console              no window: take the run, print the table, exit\n"
-    "  --json                 like --console, but one JSON document on stdout\n"
-    "common options:\n"
-    "  --help                 show this help and exit 0 (no GUI)\n"
-    "  --version              print app name + version and exit 0\n"
-    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-    "  --theme=<name>         same; QUILLKIT_THEME env fallback, CLI wins\n"
-    "  --geometry WxH         window size, 200x150..7680x4320\n"
-    "  --fullscreen           fullscreen window\n"
-    "  --screenshot FILE.png  capture own window after settle, then exit\n"
-    "  --verbose / --quiet    log verbosity\n"
-    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
-    "                         QUILLKIT_RENDER_MODE env fallback)\n"
-    "  --prerender            retained + warm caches on first frame\n"
-    "  --logging FILE.csv     CSV log (append; header timestamp,app,event,max_temp_millic,battery_percent)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
+    "  --json                 like --console, but one JSON document on stdout\n",
+    expected_usage::heatstrip_logging);
 
-struct Parsed {
-  int result;
-  std::string out;
-  std::string err;
+// The parse with the application's own settings, which its table writes to.
+struct Parsed : CapturedParse {
   HeatstripOptions own;
 };
 
-Parsed parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "heatstrip");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  char* out_text = nullptr;
-  char* err_text = nullptr;
-  size_t out_size = 0, err_size = 0;
-  FILE* out = open_memstream(&out_text, &out_size);
-  FILE* err = open_memstream(&err_text, &err_size);
-  Parsed parsed{};
-  AppOptions options;
-  parsed.result = parse_common_options(int(args.size()), argv.data(), application_name, application_version,
-                                       heatstrip_option_table(parsed.own), log_field_names, options, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  parsed.out.assign(out_text, out_size);
-  parsed.err.assign(err_text, err_size);
-  std::free(out_text);
-  std::free(err_text);
+Parsed parse(const std::vector<std::string>& args) {
+  Parsed parsed;
+  static_cast<CapturedParse&>(parsed) = run_table_parser(
+      args, application_name, heatstrip_option_table(parsed.own), log_field_names, application_version);
   return parsed;
 }
 

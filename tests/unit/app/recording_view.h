@@ -1,10 +1,9 @@
 #pragma once
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/monitor_view.h"
+#include "tests/support/memory_file.h"
 
 // A MonitorView whose hooks record what the monitor did, in order, and whose console is
 // a memory buffer.
@@ -18,14 +17,6 @@ class RecordingView {
   ReportContent last_report;
   int reports = 0;
   int repaints = 0;
-
-  RecordingView() : out_(open_memstream(&buffer_, &size_)) {}
-  ~RecordingView() {
-    std::fclose(out_);
-    std::free(buffer_);
-  }
-  RecordingView(const RecordingView&) = delete;
-  RecordingView& operator=(const RecordingView&) = delete;
 
   MonitorView view() {
     MonitorView v;
@@ -48,17 +39,12 @@ class RecordingView {
       ++repaints;
       events.push_back("repaint");
     };
-    v.out = out_;
+    v.out = out_.file();
     return v;
   }
 
-  std::string console() {
-    std::fflush(out_);
-    return std::string(buffer_, size_);
-  }
+  std::string console() { return out_.text(); }
 
  private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* out_;
+  MemoryFile out_;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/zone_report.h"
+#include "tests/support/memory_file.h"
 
 namespace {
 
@@ -68,13 +69,9 @@ TEST(ZoneTable, ConsoleTextByteForByte) {
 TEST(ZoneTable, PrintWritesTheTextToTheStream) {
   auto t = std::make_unique<Tables>();
   t->add("acpitz", {45});
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  print_zone_table(out, t->names, t->samples, 1, 1, false);
-  EXPECT_EQ(std::string(buffer, size), zone_table_text(t->names, t->samples, 1, 1, false));
-  std::fclose(out);
-  std::free(buffer);
+  MemoryFile out;
+  print_zone_table(out.file(), t->names, t->samples, 1, 1, false);
+  EXPECT_EQ(out.text(), zone_table_text(t->names, t->samples, 1, 1, false));
 }
 
 TEST(BuildZones, ReplacesZonesAndSetsSummary) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_usage.h"
 #include "tests/unit/options/captured_parse.h"
 #include "toolkit/options/app_option_table.h"
 #include "toolkit/render/render_mode.h"
@@ -38,26 +39,13 @@ AppOptionTable tool_table(ToolSettings& settings) {
   };
 }
 
-const std::string tool_usage =
-    "usage: tool [common options] [app options]\n"
+const std::string tool_usage = expected_usage::usage(
+    "tool",
     "app options:\n"
     "  --brief                say less\n"
     "  --skip NAME            leave NAME out (repeatable)\n"
-    "  --rounds N             how many rounds, 1..9\n"
-    "common options:\n"
-    "  --help                 show this help and exit 0 (no GUI)\n"
-    "  --version              print app name + version and exit 0\n"
-    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-    "  --theme=<name>         same; QUILLKIT_THEME env fallback, CLI wins\n"
-    "  --geometry WxH         window size, 200x150..7680x4320\n"
-    "  --fullscreen           fullscreen window\n"
-    "  --screenshot FILE.png  capture own window after settle, then exit\n"
-    "  --verbose / --quiet    log verbosity\n"
-    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
-    "                         QUILLKIT_RENDER_MODE env fallback)\n"
-    "  --prerender            retained + warm caches on first frame\n"
-    "  --logging/--interval   not supported by this app: one-shot file/content\n"
-    "operation, no sampled state (see README)\n";
+    "  --rounds N             how many rounds, 1..9\n",
+    expected_usage::logging_not_supported);
 
 TEST(AppOptionTable, TheUsageTextListsEveryRow) {
   ToolSettings settings;

@@ -1,38 +1,9 @@
 #include "tests/unit/options/captured_parse.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "tests/support/memory_file.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/theme.h"
-
-namespace {
-
-class MemoryStream {
- public:
-  MemoryStream() : file_(open_memstream(&data_, &size_)) {}
-  ~MemoryStream() {
-    close();
-    std::free(data_);
-  }
-  FILE* file() const { return file_; }
-  std::string take() {
-    close();
-    return std::string(data_, size_);
-  }
-
- private:
-  void close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-  }
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  FILE* file_;
-};
-
-}  // namespace
 
 namespace {
 
@@ -50,12 +21,12 @@ struct Argv {
 template <typename Parse>
 CapturedParse capture(const std::vector<std::string>& args, Parse parse) {
   Argv argv(args);
-  MemoryStream out;
-  MemoryStream err;
+  MemoryFile out;
+  MemoryFile err;
   CapturedParse captured;
   captured.result = parse(argv.count(), argv.pointers.data(), captured.options, out.file(), err.file());
-  captured.out = out.take();
-  captured.err = err.take();
+  captured.out = out.text();
+  captured.err = err.text();
   return captured;
 }
 
@@ -73,9 +44,10 @@ CapturedParse run_parser(const std::vector<std::string>& args, const std::string
 
 CapturedParse run_table_parser(const std::vector<std::string>& args, const std::string& app_name,
                                const AppOptionTable& app_option_table,
-                               const std::vector<std::string>& log_field_names) {
+                               const std::vector<std::string>& log_field_names,
+                               const std::string& version) {
   return capture(args, [&](int argc, char** argv, AppOptions& options, FILE* out, FILE* err) {
-    return parse_common_options(argc, argv, app_name, "0.1", app_option_table, log_field_names, options, out,
+    return parse_common_options(argc, argv, app_name, version, app_option_table, log_field_names, options, out,
                                 err);
   });
 }

@@ -22,7 +22,8 @@ CapturedParse run_parser(const std::vector<std::string>& args, const std::string
 // The same for an application that hands the parser a table of its own options.
 CapturedParse run_table_parser(const std::vector<std::string>& args, const std::string& app_name,
                                const AppOptionTable& app_option_table,
-                               const std::vector<std::string>& log_field_names);
+                               const std::vector<std::string>& log_field_names,
+                               const std::string& version = "0.1");
 
 // Puts the process-wide state the parser writes back to its start: no theme, rounding off,
 // and the render mode at `mode` (so a test sees whether the parser assigned it).

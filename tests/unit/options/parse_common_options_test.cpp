@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_usage.h"
 #include "tests/unit/options/captured_parse.h"
 #include "toolkit/render/render_mode.h"
 #include "toolkit/render/rounded_look.h"
@@ -15,23 +16,8 @@
 namespace {
 
 const std::string usage =
-    "usage: heatstrip [common options] [app options]\n"
-    "app options: none (GUI app; common options above)\n"
-    "common options:\n"
-    "  --help                 show this help and exit 0 (no GUI)\n"
-    "  --version              print app name + version and exit 0\n"
-    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-    "  --theme=<name>         same; QUILLKIT_THEME env fallback, CLI wins\n"
-    "  --geometry WxH         window size, 200x150..7680x4320\n"
-    "  --fullscreen           fullscreen window\n"
-    "  --screenshot FILE.png  capture own window after settle, then exit\n"
-    "  --verbose / --quiet    log verbosity\n"
-    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
-    "                         QUILLKIT_RENDER_MODE env fallback)\n"
-    "  --prerender            retained + warm caches on first frame\n"
-    "  --logging FILE.csv     CSV log (append; header "
-    "timestamp,app,event,max_temp_millic,battery_percent)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
+    expected_usage::usage("heatstrip", "app options: none (GUI app; common options above)\n",
+                          expected_usage::heatstrip_logging);
 
 const std::string listing =
     "Available themes (--theme <name> or QUILLKIT_THEME=<name>):\n"
@@ -334,21 +320,7 @@ class OtherApplication : public ::testing::Test {
     return run_parser(args, "viewer", "0.3", "", {"--frames", "--size="}, {});
   }
   const std::string usage_without_logging =
-      "usage: viewer [common options] [app options]\n"
-      "common options:\n"
-      "  --help                 show this help and exit 0 (no GUI)\n"
-      "  --version              print app name + version and exit 0\n"
-      "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-      "  --theme=<name>         same; QUILLKIT_THEME env fallback, CLI wins\n"
-      "  --geometry WxH         window size, 200x150..7680x4320\n"
-      "  --fullscreen           fullscreen window\n"
-      "  --screenshot FILE.png  capture own window after settle, then exit\n"
-      "  --verbose / --quiet    log verbosity\n"
-      "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
-      "                         QUILLKIT_RENDER_MODE env fallback)\n"
-      "  --prerender            retained + warm caches on first frame\n"
-      "  --logging/--interval   not supported by this app: one-shot file/content\n"
-      "operation, no sampled state (see README)\n";
+      expected_usage::usage("viewer", "", expected_usage::logging_not_supported);
 };
 
 TEST_F(OtherApplication, HelpShowsLoggingNotSupported) {
