@@ -16,6 +16,7 @@
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/monitor_controls.h"
 #include "tests/support/synthetic_reports.h"
+#include "tests/support/console_texts.h"
 
 // How the window behaves towards the rest of the desktop: other clients, window managers
 // and the pointer leaving it. No window manager runs; the harness plays its part.
@@ -23,9 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string no_sensor_report =
-    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
-    "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
+using console_texts::no_sensor_report;
 
 // Without sensors nothing changes the window after the start.
 std::unique_ptr<e2e::RunningApp> launch_static(std::vector<std::string> args = {}) {
@@ -129,17 +128,22 @@ void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
 
 class PointerLeaves : public testing::TestWithParam<LeaveCase> {};
 
+// Moves the pointer from far away onto the plot, where the crosshair and the read-out
+// show; returns the window as it was before.
+e2e::RgbImage hover_the_plot(e2e::AppWindow& window) {
+  window.move_to(1100, 900);
+  e2e::RgbImage before = e2e::settled_capture(window);
+  window.move_to(400, 180);
+  EXPECT_NE(e2e::difference(before, e2e::settled_capture(window)), "");
+  return before;
+}
+
 TEST_P(PointerLeaves, ClearsTheHoverAsLeavingThePlotDoes) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   auto app = launch_static(GetParam().args);
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
-  app->window.move_to(1100, 900);
-  e2e::RgbImage before = e2e::settled_capture(app->window);
-
-  // Over the plot the crosshair and the read-out show.
-  app->window.move_to(400, 180);
-  EXPECT_NE(e2e::difference(before, e2e::settled_capture(app->window)), "");
+  const e2e::RgbImage before = hover_the_plot(app->window);
 
   // Straight out of the plot, past the window's edge: no motion lands outside the plot
   // inside the window, only the pointer leaving it.
@@ -161,10 +165,7 @@ TEST(PointerLeaves, OntoAWindowOnTopClearsTheHover) {
   auto app = launch_static();
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
-  app->window.move_to(1100, 900);
-  e2e::RgbImage before = e2e::settled_capture(app->window);
-  app->window.move_to(400, 180);
-  EXPECT_NE(e2e::difference(before, e2e::settled_capture(app->window)), "");
+  const e2e::RgbImage before = hover_the_plot(app->window);
 
   Display* display = app->window.display();
   e2e::Point origin = app->window.origin_on_root();

@@ -12,6 +12,7 @@
 #include "tests/e2e/harness/log_checks.h"
 #include "tests/e2e/harness/monitor_controls.h"
 #include "tests/e2e/harness/sensor_tree.h"
+#include "tests/support/console_texts.h"
 
 // Sensor trees full of what real sensor files do wrong, each shown to the real program
 // as /sys/class: it must skip what it cannot read when it discovers the sensors, repeat a
@@ -22,13 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace controls = e2e::monitor_controls;
 
-const std::string no_sensor_report =
-    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
-    "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
+using console_texts::no_sensor_report;
 
 // The console report of a run of five readings.
 std::string five_reading_report(const std::vector<std::string>& rows) {
-  std::string report = "zone                     cur     min     max  history\n";
+  std::string report = console_texts::table_header;
   for (const std::string& row : rows) report += row + "\n";
   return report + std::to_string(rows.size()) + " zone(s) sampled 5 time(s)\n";
 }

@@ -13,6 +13,7 @@
 #include "tests/e2e/harness/csv_log.h"
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/sensor_tree.h"
+#include "tests/support/console_texts.h"
 
 // Runs without a window (--console, --json) of the real program with DISPLAY unset, over
 // fixture trees shown as /sys/class.
@@ -21,10 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string table_header = "zone                     cur     min     max  history\n";
-const std::string no_sensor_report =
-    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
-    "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
+using console_texts::table_header;
+using console_texts::no_sensor_report;
 const std::string usage_first_line = "usage: heatstrip [common options] [app options]\n";
 
 double seconds_since(Clock::time_point start) {
@@ -131,15 +130,7 @@ TEST(Console, DefaultRunIsFiveReadingsASecondApart) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   Finished run = run_headless({"--console"}, e2e::project_fixture("sysfs/gallery"));
   EXPECT_EQ(run.status, e2e::exited_with(0));
-  EXPECT_EQ(run.out, table_header +
-                         "x86_pkg_temp           54.0C   54.0C   54.0C  ▅▅▅▅▅\n"
-                         "acpitz                 46.0C   46.0C   46.0C  ▅▅▅▅▅\n"
-                         "iwlwifi_1              41.0C   41.0C   41.0C  ▅▅▅▅▅\n"
-                         "Package id 0           55.0C   55.0C   55.0C  ▅▅▅▅▅\n"
-                         "Core 0                 51.0C   51.0C   51.0C  ▅▅▅▅▅\n"
-                         "Core 1                 53.0C   53.0C   53.0C  ▅▅▅▅▅\n"
-                         "Composite              38.9C   38.9C   38.9C  ▅▅▅▅▅\n"
-                         "7 zone(s) sampled 5 time(s)\n");
+  EXPECT_EQ(run.out, console_texts::gallery_table_5);
   EXPECT_GE(run.seconds, 3.9) << "four waits of a second";
   EXPECT_EQ(run.err, "");
 }

@@ -58,20 +58,9 @@ std::ostream& operator<<(std::ostream& out, const Labels& labels) {
 const std::map<std::string, std::string> labels_env = {{"HEATSTRIP_TEST_LABELS", "1"}};
 
 std::optional<Labels> read_labels(const e2e::AppWindow& window) {
-  Display* display = window.display();
-  Atom property = XInternAtom(display, "_HEATSTRIP_LABELS", False);
-  Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window.id(), property, 0, 1 << 16, False, utf8_string, &type,
-                         &format, &count, &after, &data) != Success) {
-    return std::nullopt;
-  }
-  std::string text = data ? std::string(reinterpret_cast<char*>(data), count) : "";
-  if (data) XFree(data);
-  if (type != utf8_string || format != 8) return std::nullopt;
+  const e2e::WindowProperty labels = window.property("_HEATSTRIP_LABELS");
+  if (labels.type != "UTF8_STRING" || labels.format != 8) return std::nullopt;
+  const std::string text = labels.text();
   size_t first = text.find('\n');
   size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
   if (second == std::string::npos) return Labels{text, "<missing>", "<missing>"};

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/e2e.h"
+#include "tests/support/console_texts.h"
 
 // The real program on trees rebuilt from real machines and on made-up machines of the
 // same make: the console table with and without --distinct and with --hide, and the
@@ -45,9 +43,7 @@ std::string distinct_report(const std::vector<Row>& rows) {
   return steady_report(rows, int(width));
 }
 
-const std::string no_sensor_report =
-    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
-    "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
+using console_texts::no_sensor_report;
 
 std::string hottest_status(const std::vector<Row>& rows) {
   const Row* hottest = &rows.front();
@@ -62,19 +58,7 @@ std::string hottest_status(const std::vector<Row>& rows) {
 
 // The status label's text as the program publishes it with HEATSTRIP_TEST_LABELS=1.
 std::string status_label(const e2e::AppWindow& window) {
-  Display* display = window.display();
-  Atom property = XInternAtom(display, "_HEATSTRIP_LABELS", False);
-  Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window.id(), property, 0, 1 << 16, False, utf8_string, &type, &format, &count,
-                         &after, &data) != Success) {
-    return "<no property>";
-  }
-  std::string text = data ? std::string(reinterpret_cast<char*>(data), count) : "";
-  if (data) XFree(data);
+  const std::string text = window.property("_HEATSTRIP_LABELS").text();
   const size_t first = text.find('\n');
   const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
   return second == std::string::npos ? "<missing>" : text.substr(first + 1, second - first - 1);

@@ -13,14 +13,13 @@
 
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/monitor_controls.h"
+#include "tests/support/console_texts.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string no_sensor_report =
-    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
-    "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
+using console_texts::no_sensor_report;
 
 // Without sensors nothing changes the window after the start, so two captures of it may
 // be compared pixel for pixel.

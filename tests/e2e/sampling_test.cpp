@@ -9,6 +9,7 @@
 
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/monitor_controls.h"
+#include "tests/support/console_texts.h"
 
 namespace {
 
@@ -19,10 +20,8 @@ constexpr e2e::Point selftest_button = e2e::monitor_controls::selftest;
 constexpr const auto& graph_spots = e2e::monitor_controls::graph_spots;
 
 const std::string selftest_ok_line = "selftest: ok (4 mock zones x 5 samples)\n";
-const std::string table_header = "zone                     cur     min     max  history\n";
-const std::string no_sensor_report =
-    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
-    "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
+using console_texts::table_header;
+using console_texts::no_sensor_report;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -86,16 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Composite              60.0C   60.0C   60.0C  ▅▅▅▅▅\n"
                         "2 zone(s) sampled 5 time(s)\n"},
         // Thermal zones first; hardware-monitor inputs named by their labels.
-        StartupCase{"gallery", "sysfs/gallery",
-                    table_header +
-                        "x86_pkg_temp           54.0C   54.0C   54.0C  ▅▅▅▅▅\n"
-                        "acpitz                 46.0C   46.0C   46.0C  ▅▅▅▅▅\n"
-                        "iwlwifi_1              41.0C   41.0C   41.0C  ▅▅▅▅▅\n"
-                        "Package id 0           55.0C   55.0C   55.0C  ▅▅▅▅▅\n"
-                        "Core 0                 51.0C   51.0C   51.0C  ▅▅▅▅▅\n"
-                        "Core 1                 53.0C   53.0C   53.0C  ▅▅▅▅▅\n"
-                        "Composite              38.9C   38.9C   38.9C  ▅▅▅▅▅\n"
-                        "7 zone(s) sampled 5 time(s)\n"},
+        StartupCase{"gallery", "sysfs/gallery", console_texts::gallery_table_5},
         StartupCase{"no_sensor", "sysfs/empty", no_sensor_report}),
     [](const testing::TestParamInfo<StartupCase>& info) { return info.param.name; });
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <dirent.h>
 #include <png.h>
 #include <signal.h>
 
@@ -237,19 +236,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // ---- The frame the program drew, whatever happens to its window on the screen ----
-
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* listing = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(listing)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // What another client does to the program's window before the capture. No window manager
 // runs, so nothing repaints or moves it back.

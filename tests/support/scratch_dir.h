@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // A fresh directory under the system's temporary directory ($TMPDIR, else /tmp) for one
 // test's files, removed with everything in it when this goes away. Unique per call, so tests
@@ -23,3 +24,7 @@ class ScratchDir {
 std::string read_whole_file(const std::string& path);
 // Creates or replaces the file with exactly these bytes.
 void write_whole_file(const std::string& path, const std::string& content);
+
+// The names of the entries of a directory, sorted, without "." and ".."; none when it
+// cannot be read.
+std::vector<std::string> names_in(const std::string& directory);

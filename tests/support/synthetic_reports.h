@@ -1,11 +1,13 @@
 #pragma once
 #include <string>
 
+#include "tests/support/console_texts.h"
+
 // What the program prints for its four synthetic zones, kept apart from the program's own
 // copy so that the tests check it independently.
 namespace synthetic_reports {
 
-inline const std::string table_header = "zone                     cur     min     max  history\n";
+using console_texts::table_header;
 inline const std::string rows_of_5 =
     "x86_pkg_temp           41.0C   35.0C   41.0C  ▁▇▅▂█\n"
     "acpitz                 44.0C   41.0C   46.0C  ▇▄▁█▅\n"

@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "app/headless_run.h"
+#include "tests/support/console_texts.h"
 #include "tests/support/memory_file.h"
 #include "tests/unit/app/sysfs_tree.h"
 
 namespace {
 
-const std::string header = "zone                     cur     min     max  history\n";
-const std::string no_sensor_lines =
-    "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
-    "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n";
+const std::string& header = console_texts::table_header;
+const std::string& no_sensor_lines = console_texts::no_sensor_report;
 
 HeadlessRun request_for(HeadlessReport report, int samples, int every, const std::string& root) {
   HeadlessRun request;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -52,18 +51,6 @@ class FrameCapture : public ::testing::Test {
 bool file_exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
-}
-
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* listing = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(listing)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-  }
-  return names;
 }
 
 // A red frame with a blue patch near the top-right corner: flips, offsets and swapped
