@@ -16,32 +16,14 @@ rm -f "$out"/shots/*.png "$out"/sheet-*.png
 themes=(none github-dark one-dark dracula monokai tokyo-night catppuccin-mocha nord
         solarized-dark gruvbox-dark github-light catppuccin-latte solarized-light)
 
-if [[ $(id -u) -eq 0 ]]; then
-  namespace=(unshare --mount)
-else
-  namespace=(unshare --map-root-user --mount)
-fi
-
-trees="$(mktemp -d)"
-writers=()
-cleanup() {
-  for writer in "${writers[@]}"; do
-    kill "$writer" 2>/dev/null || true
-    wait "$writer" 2>/dev/null || true
-  done
-  rm -rf "$trees"
-}
-trap cleanup EXIT
-
+source "$here/fixture-photos.sh"
 # 32 sensors as the fixture has them; 6 by keeping its first six thermal zones only.
-fixture="$here/../tests/fixtures/sysfs/workstation_32/class"
 for zones in 6 32; do
-  mkdir -p "$trees/$zones" && cp -r "$fixture" "$trees/$zones/class"
+  copy_fixture "$zones" workstation_32
 done
 rm -rf "$trees/6/class/hwmon" "$trees"/6/class/thermal/thermal_zone{6,7,8}
 for zones in 6 32; do
-  "$here/drift-sensors.sh" "$trees/$zones" &
-  writers+=($!)
+  start_drifting "$zones"
 done
 
 # One photograph: zones theme rounding ("on" or "off").
@@ -50,10 +32,7 @@ shoot() {
   [[ $theme != none ]] && args=(--theme "$theme")
   [[ $rounding == off ]] && vars=(QUILLKIT_ROUNDED=0)
   local shot="$out/shots/$zones-$theme-$rounding.png"
-  timeout 60 "$here/with-xvfb.sh" "${namespace[@]}" \
-    sh -c 'mount --bind "$1" /sys/class && shift && exec "$@"' sh "$trees/$zones/class" \
-    env -u QUILLKIT_THEME -u QUILLKIT_RENDER_MODE -u QUILLKIT_ROUNDED -u QUILLKIT_NO_CACHE \
-    "${vars[@]}" "$binary" "${args[@]}" --quiet --screenshot "$shot" >/dev/null 2>&1 || true
+  photograph "$zones" "$shot" "${vars[@]}" -- "${args[@]}" >/dev/null 2>&1 || true
   [[ -s $shot ]] || echo "contact-sheet: $zones-$theme-$rounding failed" >&2
 }
 

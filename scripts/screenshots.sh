@@ -21,28 +21,10 @@ looks=(
   "maximised-32-zones|--theme nord --geometry 1280x975||workstation_32"
 )
 
-if [[ $(id -u) -eq 0 ]]; then
-  namespace=(unshare --mount)
-else
-  namespace=(unshare --map-root-user --mount)
-fi
-
-tree="$(mktemp -d)"
-writers=()
-cleanup() {
-  for writer in "${writers[@]}"; do
-    kill "$writer" 2>/dev/null || true
-    wait "$writer" 2>/dev/null || true
-  done
-  rm -rf "$tree"
-}
-trap cleanup EXIT
+source "$here/fixture-photos.sh"
 for fixture in gallery workstation_32; do
-  mkdir -p "$tree/$fixture"
-  cp -r "$here/../tests/fixtures/sysfs/$fixture/class" "$tree/$fixture/class"
-  # Readings that move while the window samples them.
-  "$here/drift-sensors.sh" "$tree/$fixture" &
-  writers+=($!)
+  copy_fixture "$fixture" "$fixture"
+  start_drifting "$fixture"
 done
 
 # The program writes stored (uncompressed) PNG data; deflate it for the gallery when
@@ -82,10 +64,7 @@ for look in "${looks[@]}"; do
   shot="$out/$name.png"
   rm -f "$shot"
   status=0
-  timeout 60 "$here/with-xvfb.sh" "${namespace[@]}" \
-    sh -c 'mount --bind "$1" /sys/class && shift && exec "$@"' sh "$tree/$fixture/class" \
-    env -u QUILLKIT_THEME -u QUILLKIT_RENDER_MODE -u QUILLKIT_ROUNDED -u QUILLKIT_NO_CACHE \
-    "${vars[@]}" "$binary" "${args[@]}" --quiet --screenshot "$shot" >/dev/null || status=$?
+  photograph "$fixture" "$shot" "${vars[@]}" -- "${args[@]}" >/dev/null || status=$?
   if [[ $status -ne 0 || ! -s "$shot" ]]; then
     echo "screenshots: $name failed (exit status $status)" >&2
     failed=1
