@@ -57,16 +57,13 @@ void set_utf8_title() {
                   int(std::strlen(window_title)));
 }
 
-void set_hints() {
+void set_hints(const WindowBox& box) {
   XWMHints wm_hints{};
   wm_hints.flags = InputHint | StateHint;
   wm_hints.input = True;
   wm_hints.initial_state = NormalState;
   XSetWMHints(app_display, app_window, &wm_hints);
 
-  WindowBox box =
-      window_box(app_options.fullscreen, app_options.width, app_options.height,
-                 DisplayWidth(app_display, app_screen), DisplayHeight(app_display, app_screen));
   bool size_from_user = !app_options.fullscreen && app_options.width > 0;
   NormalSizeHints hints = normal_size_hints(box, size_from_user);
   XSizeHints size_hints{};
@@ -105,10 +102,10 @@ ClientMessageKind kind_of(const XEvent& event) {
 
 }  // namespace
 
-void set_desktop_properties() {
+void set_desktop_properties(const WindowBox& box) {
   set_class_and_machine();
   set_utf8_title();
-  set_hints();
+  set_hints(box);
   set_cardinals("_NET_WM_ICON", net_wm_icon(app_icon_images()));
   set_protocols();
   set_fullscreen_state();

@@ -21,4 +21,6 @@ int read_count_entry(const std::string& text) {
   return int(std::clamp(parse_or(text, 5), 1L, long(max_samples)));
 }
 
-int read_interval_entry(const std::string& text) { return int(std::clamp(parse_or(text, 1), 0L, 3600L)); }
+int read_interval_entry(const std::string& text) {
+  return int(std::clamp(parse_or(text, 1), 0L, long(max_interval_s)));
+}

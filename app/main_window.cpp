@@ -29,6 +29,12 @@ std::optional<unsigned long> allocate_in_default_colormap(ColorRequest16 request
   return color.pixel;
 }
 
+// Where and how large the options ask the window to be on this screen.
+WindowBox requested_window_box() {
+  return window_box(app_options.fullscreen, app_options.width, app_options.height,
+                    DisplayWidth(app_display, app_screen), DisplayHeight(app_display, app_screen));
+}
+
 }  // namespace
 
 bool open_app_display() {
@@ -45,9 +51,7 @@ bool open_app_display() {
 void create_app_window() {
   app_background_pixel = background_pixel(app_theme, WhitePixel(app_display, app_screen),
                                           allocate_in_default_colormap);
-  WindowBox box =
-      window_box(app_options.fullscreen, app_options.width, app_options.height,
-                 DisplayWidth(app_display, app_screen), DisplayHeight(app_display, app_screen));
+  const WindowBox box = requested_window_box();
   app_window = XCreateSimpleWindow(app_display, RootWindow(app_display, app_screen), box.x, box.y,
                                    unsigned(box.width), unsigned(box.height), window_border_width,
                                    BlackPixel(app_display, app_screen), app_background_pixel);
@@ -57,6 +61,6 @@ void create_app_window() {
 void show_app_window() {
   XStoreName(app_display, app_window, window_title);
   XSelectInput(app_display, app_window, window_event_mask);
-  set_desktop_properties();
+  set_desktop_properties(requested_window_box());
   XMapWindow(app_display, app_window);
 }

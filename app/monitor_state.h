@@ -7,6 +7,7 @@
 /* Limits */
 constexpr int max_sensors = 32;
 constexpr int max_samples = 64;
+constexpr int max_interval_s = 3600;  // seconds between readings
 constexpr int zone_name_size = 96;     // 95 characters and the terminating zero
 constexpr int sensor_path_size = 512;  // 511 characters and the terminating zero
 

@@ -10,8 +10,6 @@ RunOptions run_options;
 
 namespace {
 
-constexpr int most_seconds = 3600;
-
 // Plain decimal digits and nothing else, within [lo, hi].
 std::optional<int> whole_number_in(const std::string& value, long lo, long hi) {
   if (value.empty() || value.find_first_not_of("0123456789") != value.npos) return std::nullopt;
@@ -31,7 +29,7 @@ std::optional<std::string> set_samples(RunOptions& options, const std::string& v
 }
 
 std::optional<std::string> set_every(RunOptions& options, const std::string& value) {
-  const std::optional<int> seconds = whole_number_in(value, 0, most_seconds);
+  const std::optional<int> seconds = whole_number_in(value, 0, max_interval_s);
   if (!seconds) return "invalid --every '" + value + "' (want whole seconds, 0..3600)";
   options.every_s = *seconds;
   return std::nullopt;

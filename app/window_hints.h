@@ -4,14 +4,15 @@
 
 #include "app/app_icon.h"
 #include "app/window_setup.h"
+#include "toolkit/options/option_values.h"
 
 /* What the window tells window managers and taskbars, decided without a server */
 
 inline constexpr const char* window_class_name = "heatstrip";
 inline constexpr const char* window_class = "Heatstrip";
 // The smallest --geometry: no window manager may shrink the window below it.
-inline constexpr int window_min_width = 200;
-inline constexpr int window_min_height = 150;
+inline constexpr int window_min_width = geometry_min_width;
+inline constexpr int window_min_height = geometry_min_height;
 
 // The bits of WM_NORMAL_HINTS' flags (ICCCM 4.1.2.3), as Xutil.h numbers them.
 namespace size_hint_flag {

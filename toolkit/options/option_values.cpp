@@ -24,7 +24,10 @@ std::optional<Geometry> parse_geometry(const std::string& value) {
   if (!scan_number(cursor, width) || *cursor != 'x') return std::nullopt;
   ++cursor;
   if (!scan_number(cursor, height) || *cursor != '\0') return std::nullopt;
-  if (width < 200 || width > 7680 || height < 150 || height > 4320) return std::nullopt;
+  if (width < geometry_min_width || width > geometry_max_width || height < geometry_min_height ||
+      height > geometry_max_height) {
+    return std::nullopt;
+  }
   return Geometry{int(width), int(height)};
 }
 

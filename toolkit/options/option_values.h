@@ -8,6 +8,12 @@ struct Geometry {
   int height = 0;
 };
 
+// The sizes --geometry accepts.
+inline constexpr int geometry_min_width = 200;
+inline constexpr int geometry_max_width = 7680;
+inline constexpr int geometry_min_height = 150;
+inline constexpr int geometry_max_height = 4320;
+
 // "WxH" with a lower-case x, nothing after the height, 200..7680 by 150..4320.
 std::optional<Geometry> parse_geometry(const std::string& value);
 
