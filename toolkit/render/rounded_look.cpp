@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "toolkit/render/theme.h"
 
@@ -21,7 +22,19 @@ RoundedLook& rounded_look() {
   return look;
 }
 
-int round_half_away(double value) { return static_cast<int>(std::lround(value)); }
+// As static_cast<int>(std::lround(value)), without the maths library: outside the range
+// of a long (and for NaN) lround gives LONG_MIN, which the cast makes 0.
+int round_half_away(double value) {
+  constexpr double long_range = 9223372036854775808.0;  // 2^63
+  if (!(value >= -long_range && value < long_range)) {
+    return static_cast<int>(std::numeric_limits<long>::min());
+  }
+  long whole = static_cast<long>(value);  // toward zero
+  const double rest = value - static_cast<double>(whole);  // exact
+  if (rest >= 0.5) ++whole;
+  if (rest <= -0.5) --whole;
+  return static_cast<int>(whole);
+}
 
 void apply_rounded_look(const Theme* theme) {
   if (!theme || rounding_switched_off()) return;

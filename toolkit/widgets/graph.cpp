@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "toolkit/render/theme.h"
+#include "toolkit/widgets/decimal_scale.h"
 #include "toolkit/widgets/keysyms.h"
 
 namespace {
@@ -207,9 +209,21 @@ YRange y_range(const Graph& graph) {
   return {lo - pad, hi + pad};
 }
 
+namespace {
+
+// 10^floor(log10(a)); outside the finite positives what log10 and pow give there: 0 for
+// a zero range, infinity for an infinite one, NaN for a negative one.
+double decade_power(double a) {
+  if (a > 0 && std::isfinite(a)) return power_of_ten(decade_of(a));
+  if (a == 0) return 0;
+  return a < 0 ? std::numeric_limits<double>::quiet_NaN() : a;
+}
+
+}  // namespace
+
 double tick_step(double lo, double hi) {
   double a = (hi - lo) / 6;
-  double c = std::pow(10.0, std::floor(std::log10(a)));
+  double c = decade_power(a);
   double r = a / c;
   if (r < 1.5) return c;
   if (r < 3.5) return 2 * c;
