@@ -26,12 +26,6 @@ using namespace std::chrono_literals;
 
 using console_texts::no_sensor_report;
 
-// Without sensors nothing changes the window after the start.
-std::unique_ptr<e2e::RunningApp> launch_static(std::vector<std::string> args = {}) {
-  return e2e::launch(
-      {.args = std::move(args), .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
-}
-
 // The pixels of one box of a capture, row by row.
 std::vector<std::uint32_t> pixels_in(const e2e::RgbImage& image, WidgetBox box) {
   std::vector<std::uint32_t> pixels;
@@ -140,7 +134,7 @@ e2e::RgbImage hover_the_plot(e2e::AppWindow& window) {
 
 TEST_P(PointerLeaves, ClearsTheHoverAsLeavingThePlotDoes) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_static(GetParam().args);
+  auto app = e2e::launch_without_sensors(GetParam().args);
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   const e2e::RgbImage before = hover_the_plot(app->window);
@@ -162,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 // without any motion.
 TEST(PointerLeaves, OntoAWindowOnTopClearsTheHover) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_static();
+  auto app = e2e::launch_without_sensors();
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   const e2e::RgbImage before = hover_the_plot(app->window);
@@ -190,7 +184,7 @@ namespace controls = e2e::monitor_controls;
 
 TEST(KeyboardFocus, ReturnAndSpaceInTheCountEntryReachOnlyTheEntry) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_static();
+  auto app = e2e::launch_without_sensors();
   ASSERT_TRUE(app->has_window());
   app->window.click(controls::selftest.x, controls::selftest.y);
   ASSERT_TRUE(app->process.wait_for_stdout("selftest: ok"));
@@ -235,7 +229,7 @@ TEST(KeyboardFocus, TabMovesTheFocusAndTheDigitsFollowIt) {
 // Only the focused widget shows the focus, and none does while the window lacks it.
 TEST(KeyboardFocus, OneRingAtATimeAndNoneWithoutTheWindowFocus) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_static();
+  auto app = e2e::launch_without_sensors();
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   e2e::AppWindow& window = app->window;
@@ -273,7 +267,7 @@ TEST(KeyboardFocus, OneRingAtATimeAndNoneWithoutTheWindowFocus) {
 
 TEST(Layout, AResizeLaysOutAgainAndBackAgainGivesTheSameFrame) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_static();
+  auto app = e2e::launch_without_sensors();
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   e2e::AppWindow& window = app->window;
@@ -298,8 +292,7 @@ TEST(Layout, AResizeLaysOutAgainAndBackAgainGivesTheSameFrame) {
   }
   // The same frame as a window that opened at that size.
   {
-    auto opened_large = e2e::launch({.args = {"--geometry", "1200x900"},
-                                     .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+    auto opened_large = e2e::launch_without_sensors({"--geometry", "1200x900"});
     ASSERT_TRUE(opened_large->has_window());
     ASSERT_TRUE(opened_large->process.wait_for_stdout(no_sensor_report));
     EXPECT_EQ(e2e::difference(large, e2e::settled_capture(opened_large->window)), "");

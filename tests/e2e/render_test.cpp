@@ -21,15 +21,6 @@ using namespace std::chrono_literals;
 
 using console_texts::no_sensor_report;
 
-// Without sensors nothing changes the window after the start, so two captures of it may
-// be compared pixel for pixel.
-std::unique_ptr<e2e::RunningApp> launch_static(std::vector<std::string> args,
-                                               std::map<std::string, std::string> env = {}) {
-  return e2e::launch({.args = std::move(args),
-                      .env = std::move(env),
-                      .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
-}
-
 // ---- A window partly off the screen ----
 
 struct OffScreenCase {
@@ -47,7 +38,7 @@ class OffScreen : public testing::TestWithParam<OffScreenCase> {};
 TEST_P(OffScreen, KeepsPaintingAndAnsweringAndClosesNormally) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   const OffScreenCase& c = GetParam();
-  auto app = launch_static(c.args);
+  auto app = e2e::launch_without_sensors(c.args);
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   if (c.move_to) {
@@ -144,7 +135,7 @@ class RenderModes : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(RenderModes, RestoreTheWindowExactlyAfterAnotherWindowCoveredIt) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_static(GetParam().args, GetParam().env);
+  auto app = e2e::launch_without_sensors(GetParam().args, GetParam().env);
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   // Keep the pointer off the window: its motion would move the graph's hover lines.
@@ -210,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 // graph, entries and buttons after a few hundred pointer motions).
 TEST(RoundedLook, RepeatedRepaintsLeaveThePixelsAlone) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_static({"--theme", "nord"});
+  auto app = e2e::launch_without_sensors({"--theme", "nord"});
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout(no_sensor_report));
   app->window.move_to(1100, 900);

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "tests/e2e/harness/sanitizer_runs.h"
+#include "tests/e2e/harness/sysfs_fixture.h"
 #include "tests/support/xvfb_server.h"
 
 extern char** environ;
@@ -91,6 +92,13 @@ std::unique_ptr<RunningApp> launch(const LaunchOptions& options) {
                   << process.transcript();
   }
   return app;
+}
+
+std::unique_ptr<RunningApp> launch_without_sensors(std::vector<std::string> args,
+                                                   std::map<std::string, std::string> env) {
+  return launch({.args = std::move(args),
+                 .env = std::move(env),
+                 .sysfs_fixture = project_fixture("sysfs/empty")});
 }
 
 }  // namespace e2e

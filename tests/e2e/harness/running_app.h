@@ -58,5 +58,9 @@ class RunningApp {
 // failure on the way fails the test with the program's output. Check has_window() (with
 // ASSERT_TRUE) before driving the window.
 std::unique_ptr<RunningApp> launch(const LaunchOptions& options = {});
+// The program on the empty fixture tree. Without sensors nothing changes the window after
+// the start, so two captures of it may be compared pixel for pixel.
+std::unique_ptr<RunningApp> launch_without_sensors(std::vector<std::string> args = {},
+                                                   std::map<std::string, std::string> env = {});
 
 }  // namespace e2e
