@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/monitor_controls.h"
+#include "tests/e2e/harness/sensor_tree.h"
 #include "tests/support/console_texts.h"
 
 namespace {
@@ -26,27 +25,6 @@ using console_texts::no_sensor_report;
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// A copy of a fixture tree that the test rewrites while the program reads it.
-class WritableFixture {
- public:
-  explicit WritableFixture(const std::string& name) {
-    std::filesystem::copy(e2e::project_fixture(name), dir_.path(),
-                          std::filesystem::copy_options::recursive);
-  }
-  const std::string& root() const { return dir_.path(); }
-
-  // Replaces the file whole, so that the program never reads it half-written.
-  void write(const std::string& relative, const std::string& text) const {
-    std::string target = dir_.file(relative);
-    std::string next = target + ".next";
-    std::ofstream(next) << text;
-    std::filesystem::rename(next, target);
-  }
-
- private:
-  ScratchDir dir_;
-};
 
 struct StartupCase {
   const char* name;
@@ -103,8 +81,8 @@ class ReadingsUnderPointerMotion : public testing::TestWithParam<MotionCase> {};
 // records 40..44; a reading held back by the moving pointer records a later value.
 TEST_P(ReadingsUnderPointerMotion, StayOnTheOneSecondGrid) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  WritableFixture fixture("sysfs/two_zones");
-  const std::string sensor = "class/thermal/thermal_zone0/temp";
+  e2e::SensorTree fixture(e2e::project_fixture("sysfs/two_zones"));
+  const std::string sensor = "thermal/thermal_zone0/temp";
   fixture.write(sensor, "40000\n");
   auto app = e2e::launch({.args = GetParam().args, .sysfs_fixture = fixture.root()});
   ASSERT_TRUE(app->has_window());
