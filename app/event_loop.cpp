@@ -35,6 +35,7 @@ void handle_key(XKeyEvent& event) {
 // to lay out for, once.
 void handle_configure(const XConfigureEvent& event) {
   if (event.window != app_window) return;
+  forget_window_attributes();
   XConfigureEvent latest = event;
   XEvent queued;
   while (XCheckTypedWindowEvent(app_display, app_window, ConfigureNotify, &queued)) {
@@ -92,6 +93,11 @@ bool dispatch_event(XEvent& event) {
       return is_close_request(event);
     case ConfigureNotify:
       handle_configure(event.xconfigure);
+      return false;
+    case MapNotify:
+    case UnmapNotify:
+    case ReparentNotify:
+      forget_window_attributes();
       return false;
     case FocusIn:
     case FocusOut:

@@ -30,7 +30,7 @@ FrameWidget frame_widget(Widget* widget, PaintedWidget& last) {
   PaintedState<Widget>& state = std::get<PaintedState<Widget>>(last);
   const bool changed = state.take(*widget);
   return {state.extent(), changed, [widget](Drawable target) { paint_into(widget, target); },
-          state.content(), state.body_changed()};
+          state.content(), state.body_changed(), state.parts()};
 }
 
 std::vector<FrameWidget> frame_widgets() {

@@ -32,9 +32,33 @@ struct FrameHistory {
 FrameHistory history;
 uint64_t last_version = 0;
 
+struct KnownAttributes {
+  Window window = 0;
+  bool known = false;
+  XWindowAttributes attributes{};
+};
+KnownAttributes known_attributes;
+
+bool window_attributes(Display* display, Window window, XWindowAttributes& attributes) {
+  KnownAttributes& known = known_attributes;
+  if (known.known && known.window == window) {
+    attributes = known.attributes;
+    return true;
+  }
+  known.known = false;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  known = {window, true, attributes};
+  return true;
+}
+
 }  // namespace
 
-void invalidate_frame() { history.complete = false; }
+void forget_window_attributes() { known_attributes.known = false; }
+
+void invalidate_frame() {
+  history.complete = false;
+  forget_window_attributes();
+}
 
 std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int width, int height,
                                          int buffer_width, int buffer_height) {
@@ -126,13 +150,19 @@ void copy(Display* display, Drawable from, Drawable to, GC gc, const PixelRect& 
             r.y0);
 }
 
+bool reaches(const PixelRect& extent, const FrameCanvas& canvas) {
+  if (canvas.parts.empty()) return overlaps(extent, canvas.clip);
+  return std::any_of(canvas.parts.begin(), canvas.parts.end(),
+                     [&](const PixelRect& part) { return overlaps(extent, part); });
+}
+
 // Paints the widgets that reach canvas.clip into canvas.target, which holds the background
 // there.
 void paint_widgets_into(Display* display, FrameCanvas& canvas,
                         const std::vector<FrameWidget>& widgets) {
   begin_canvas(&canvas);
   for (int i = 0; i < int(widgets.size()); ++i) {
-    if (!widgets[i].paint || !overlaps(widgets[i].extent, canvas.clip)) continue;
+    if (!widgets[i].paint || !reaches(widgets[i].extent, canvas)) continue;
     begin_canvas_widget(display, i);
     widgets[i].paint(canvas.target);
   }
@@ -176,7 +206,7 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
                    const std::vector<FrameWidget>& widgets) {
   std::lock_guard<std::mutex> hold(frame_lock);
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes)) {
+  if (!window_attributes(display, window, attributes)) {
     for (const FrameWidget& widget : widgets) {
       if (widget.paint) widget.paint(window);
     }
@@ -200,9 +230,11 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
     changes.reserve(widgets.size());
     for (std::size_t i = 0; i < widgets.size(); ++i) {
       if (widgets[i].body_changed) {
-        changes.push_back({history.extents[i], widgets[i].extent, widgets[i].changed});
+        changes.push_back({history.extents[i], widgets[i].extent, widgets[i].changed,
+                           widgets[i].parts});
       } else {
-        changes.push_back({history.contents[i], content_of(widgets[i]), widgets[i].changed});
+        changes.push_back({history.contents[i], content_of(widgets[i]), widgets[i].changed,
+                           widgets[i].parts});
       }
     }
     plan = plan_frame(changes, whole);
@@ -228,10 +260,11 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
   } else if (!plan.damage.empty()) {
     canvas.target = fit_scratch(display, window, attributes);
     canvas.clip = plan.damage;
-    fill(display, canvas.target, gc, background_pixel, plan.damage);
+    canvas.parts = plan.parts;
+    for (const PixelRect& part : plan.parts) fill(display, canvas.target, gc, background_pixel, part);
     paint_widgets_into(display, canvas, widgets);
-    copy(display, canvas.target, buffer.pixmap, gc, plan.damage);
-    copy(display, buffer.pixmap, window, gc, plan.damage);
+    for (const PixelRect& part : plan.parts) copy(display, canvas.target, buffer.pixmap, gc, part);
+    for (const PixelRect& part : plan.parts) copy(display, buffer.pixmap, window, gc, part);
   }
   history.window = window;
   history.complete = true;

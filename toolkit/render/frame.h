@@ -49,21 +49,30 @@ struct FrameWidget {
   // the change reached the body. A change to the content only repaints the content.
   PixelRect content;
   bool body_changed = true;
+  // When not empty, all that the change can have altered (see WidgetChange).
+  std::vector<PixelRect> parts;
 };
 
 // The same frame as above, repainting only what changed since the last one: the area the
-// changed widgets covered then or cover now is filled with the background, every widget
-// that reaches it is painted again in order into a scratch pixmap (a widget paints whole,
-// so what it draws past that area must not reach the back buffer), smooth shapes only
-// inside the area, and only that area is copied to the back buffer and the window. The
+// changed widgets covered then or cover now (or the few rectangles it is made of) is
+// filled with the background, every widget that reaches it is painted again in order
+// into a scratch pixmap, clipped to that area (a painter that sets a clip of its own may
+// draw past it, which must not reach the back buffer), smooth shapes only inside the
+// area, and only that area is copied to the back buffer and the window. The
 // result is pixel for pixel the frame a repaint of everything would give. The whole frame
 // is painted the first time, after invalidate_frame, for another window or size, or when
 // most of the window changed. Holds the frame lock that with_last_frame waits for.
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
                    const std::vector<FrameWidget>& widgets);
 // The next repaint_frame paints everything: the window's contents are not known to be the
-// last frame (an exposure the back buffer did not answer).
+// last frame (an exposure the back buffer did not answer). It asks the server for the
+// window's attributes again, too.
 void invalidate_frame();
+// The window's size, depth and map state, once asked for, are kept between the frames of
+// the repaint_frame that repaints only what changed, sparing a round trip to the server
+// on every frame. The event loop calls this when the server reports a change of them
+// (ConfigureNotify, MapNotify, UnmapNotify, ReparentNotify).
+void forget_window_attributes();
 
 /* The last frame, for another thread */
 // Runs `read` with the pixmap and size of the last frame painted for `window`, while no

@@ -22,11 +22,17 @@ struct FrameCanvas {
   Drawable target = 0;
   int width = 0, height = 0;
   PixelRect clip;            // only these pixels count in this frame
+  // When not empty, only the pixels of these (which clip bounds) are painted and shown;
+  // the rest of clip is left as it was in the target and must not be read.
+  std::vector<PixelRect> parts;
   uint32_t background = 0;   // 0xRRGGBB the frame was filled with
   std::vector<CanvasWidget> widgets;  // the frame's widgets in paint order
   int current = -1;          // the widget painting now
   unsigned long start_serial = 0;  // the X request serial when it began
   int shapes_drawn = 0;      // smooth shapes it has drawn so far
+  // The contexts clip_to_frame limited to the parts, set free again when the frame ends.
+  Display* display = nullptr;
+  std::vector<GC> clipped;
 };
 
 // The canvas of the frame being painted, or nullptr between frames.
@@ -37,6 +43,16 @@ void end_canvas();
 void begin_canvas_widget(Display* display, int index);
 // True once the current widget has sent any request since it began: it may have drawn.
 bool widget_has_drawn(Display* display, const FrameCanvas& canvas);
+// Whether the frame being painted repaints only some parts of the window.
+bool frame_is_partial();
+// Clips gc to the parts the frame being painted repaints, within `within` when given;
+// outside a partial frame to `within` alone, or not at all. Painters call it where they
+// would set or clear a clip, so that what they draw beyond the damage costs the server
+// nothing. Setting the clip does not count as drawing.
+void clip_to_frame(Display* display, GC gc, const PixelRect* within = nullptr);
+// False when nothing drawn inside `area` can show: the frame being painted repaints only
+// parts of the window, and they all miss it. Painters leave such drawing out.
+bool frame_reaches(const PixelRect& area);
 
 /* Pure questions about the canvas */
 // True when nothing but the background can lie under `area`: no widget before the current

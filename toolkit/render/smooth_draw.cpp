@@ -185,7 +185,12 @@ bool draw_in_frame(Display* display, Drawable d, GC gc, FrameCanvas& canvas,
     return true;
   }
 
-  const bool keep = contains(canvas.clip, ink);
+  // A composite is kept only when all of it is known: in a frame of parts, the target
+  // holds stale pixels between them, which must not be read back into it.
+  const bool keep = contains(canvas.clip, ink) &&
+                    (canvas.parts.empty() || bare_under(canvas, ink, drawn) ||
+                     std::any_of(canvas.parts.begin(), canvas.parts.end(),
+                                 [&](const PixelRect& part) { return contains(part, ink); }));
   const PixelRect area = keep ? ink : needed;
   std::optional<uint32_t> background;
   if (bare_under(canvas, area, drawn)) background = canvas.background;

@@ -129,16 +129,28 @@ double visible_count(const Graph& graph) {
   return graph.view_count > 0 && graph.view_count <= L ? graph.view_count : L;
 }
 
-PlotBox plot_box(const Graph& graph) {
+namespace {
+
+PlotBox plot_box_with_margin(const Graph& graph, int left_margin) {
   const WidgetCommon& w = graph.common;
   PlotBox p;
-  p.left = w.left + graph.left_margin;
-  p.width = w.right - w.left - graph.left_margin - 8;
+  p.left = w.left + left_margin;
+  p.width = w.right - w.left - left_margin - 8;
   p.top = w.top + 6;
   p.height = w.bottom - w.top - graph.bottom_margin - 12;
   p.right = p.left + p.width;
   p.axis_y = p.top + p.height;
   return p;
+}
+
+}  // namespace
+
+PlotBox plot_box(const Graph& graph) { return plot_box_with_margin(graph, graph.left_margin); }
+
+PlotBox painted_plot_box(const Graph& graph, const TextMetrics& m) {
+  const YRange range = y_range(graph);
+  return plot_box_with_margin(graph,
+                              compute_left_margin(graph, tick_values(range.lo, range.hi), m));
 }
 
 double pixels_per_point(const Graph& graph, const PlotBox& plot) {

@@ -130,6 +130,9 @@ void paint(Graph& graph);
 int longest_series(const Graph& graph);  // L
 double visible_count(const Graph& graph);  // V
 PlotBox plot_box(const Graph& graph);
+// The plot box the next paint lays out: with the left margin its ticks call for, not the
+// one the last paint left in the record.
+PlotBox painted_plot_box(const Graph& graph, const TextMetrics& m);
 double pixels_per_point(const Graph& graph, const PlotBox& plot);
 IndexRange visible_indices(const Graph& graph);
 int x_of(const Graph& graph, const PlotBox& plot, double ppp, int index);

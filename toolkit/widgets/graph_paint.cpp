@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit/render/boxes.h"
+#include "toolkit/render/frame_canvas.h"
 #include "toolkit/render/text_width.h"
 #include "toolkit/render/style.h"
 #include "toolkit/widgets/graph.h"
@@ -32,13 +33,25 @@ struct Painter {
     values.line_style = style_value;
     XChangeGC(display(), gc(), GCLineStyle, &values);
   }
+  // Whether drawing within the box from (x0, y0) to (x1, y1), ends included and lines
+  // up to two pixels wide, can show in this frame.
+  bool reaches(int x0, int y0, int x1, int y1) const {
+    return frame_reaches({std::min(x0, x1) - 2, std::min(y0, y1) - 2, std::max(x0, x1) + 3,
+                          std::max(y0, y1) + 3});
+  }
   void line(int x0, int y0, int x1, int y1) const {
-    XDrawLine(display(), window(), gc(), x0, y0, x1, y1);
+    if (reaches(x0, y0, x1, y1)) XDrawLine(display(), window(), gc(), x0, y0, x1, y1);
   }
   void text(int x, int baseline, const std::string& s) const {
     if (!style.font || s.empty()) return;
     XSetFont(display(), gc(), style.font->fid);
     XSetForeground(display(), gc(), style.text_color);
+    // Glyphs may reach past their advance and the font's ascent; never by its height.
+    const int height = style.font->ascent + style.font->descent;
+    if (!reaches(x - height, baseline - style.font->ascent - height, x + m.width(s) + height,
+                 baseline + style.font->descent + height)) {
+      return;
+    }
     XDrawString(display(), window(), gc(), x, baseline, s.data(), static_cast<int>(s.size()));
   }
   int X(int i) const { return x_of(g, frame.plot, frame.ppp, i); }
@@ -88,10 +101,9 @@ void paint_candle(const Painter& p, const GraphSeries& s, int i) {
 // clip keeps their lines and bars off the tick labels and the margins.
 void clip_to_plot(const Painter& p) {
   const PlotBox& plot = p.frame.plot;
-  XRectangle rect{to_short(plot.left), to_short(plot.top),
-                  static_cast<unsigned short>(std::max(plot.width + 1, 0)),
-                  static_cast<unsigned short>(std::max(plot.height + 1, 0))};
-  XSetClipRectangles(p.display(), p.gc(), 0, 0, &rect, 1, Unsorted);
+  const PixelRect rect{plot.left, plot.top, plot.left + std::max(plot.width + 1, 0),
+                       plot.top + std::max(plot.height + 1, 0)};
+  clip_to_frame(p.display(), p.gc(), &rect);
 }
 
 void paint_series(const Painter& p) {
@@ -107,7 +119,7 @@ void paint_series(const Painter& p) {
       paint_candle(p, s, i);
     }
   }
-  XSetClipMask(p.display(), p.gc(), None);
+  clip_to_frame(p.display(), p.gc());
 }
 
 void paint_x_axis(const Painter& p) {

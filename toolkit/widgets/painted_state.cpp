@@ -62,8 +62,10 @@ bool same_look(const TextEntry& a, const TextEntry& b) {
          a.caret_rgb == b.caret_rgb;
 }
 
+namespace {
+
 // `left_margin` is an output of the last paint, not an input.
-bool same_look(const Graph& a, const Graph& b) {
+bool same_look_but_hover(const Graph& a, const Graph& b) {
   static_assert(sizeof(void*) != 8 || sizeof(Graph) == 360, "Graph changed: review same_look");
   static_assert(sizeof(void*) != 8 || sizeof(GraphSeries) == 120, "GraphSeries changed: review same_look");
   return look_of(a.common) == look_of(b.common) &&
@@ -72,9 +74,25 @@ bool same_look(const Graph& a, const Graph& b) {
          a.auto_y == b.auto_y && a.y_min == b.y_min && a.y_max == b.y_max &&
          a.min_left_margin == b.min_left_margin &&
          a.bottom_margin == b.bottom_margin && a.dragging == b.dragging && a.drag_x == b.drag_x &&
-         a.drag_view_start == b.drag_view_start && a.hovering == b.hovering &&
-         a.hover_x == b.hover_x && a.hover_y == b.hover_y && a.bg_rgb == b.bg_rgb &&
+         a.drag_view_start == b.drag_view_start && a.bg_rgb == b.bg_rgb &&
          a.grid_rgb == b.grid_rgb && a.axis_rgb == b.axis_rgb;
+}
+
+}  // namespace
+
+bool same_look(const Graph& a, const Graph& b) {
+  return a.hovering == b.hovering && a.hover_x == b.hover_x && a.hover_y == b.hover_y &&
+         same_look_but_hover(a, b);
+}
+
+std::vector<PixelRect> change_parts(const Graph& before, const Graph& now) {
+  if (!same_look_but_hover(before, now)) return {};
+  std::vector<PixelRect> parts = graph_hover_ink(before);
+  const std::vector<PixelRect> shown = graph_hover_ink(now);
+  parts.insert(parts.end(), shown.begin(), shown.end());
+  // A crosshair that neither was nor is shown changes nothing; one rectangle says so.
+  if (parts.empty()) parts.push_back({});
+  return parts;
 }
 
 bool same_look(const ListView& a, const ListView& b) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "toolkit/render/pixel_rect.h"
 #include "toolkit/widgets/button.h"
@@ -26,6 +27,15 @@ bool same_body(const Widget& a, const Widget& b) {
 }
 bool same_body(const Graph& a, const Graph& b);
 
+// The pixels a change from `before` to `now` can alter, when that is known to be less than
+// the widget's extents (an empty list: all of them). A graph whose hover alone changed
+// alters only its old and new crosshair and read-out.
+template <typename Widget>
+std::vector<PixelRect> change_parts(const Widget&, const Widget&) {
+  return {};
+}
+std::vector<PixelRect> change_parts(const Graph& before, const Graph& now);
+
 // Where a widget paints other than its body; for most widgets all of its ink.
 template <typename Widget>
 PixelRect content_extent(const Widget& widget) {
@@ -45,6 +55,7 @@ class PaintedState {
       return false;
     }
     body_changed_ = !last_ || !same_body(*last_, now);
+    parts_ = last_ ? change_parts(*last_, now) : std::vector<PixelRect>{};
     last_ = now;
     extent_ = ink_extent(now);
     content_ = content_extent(now);
@@ -54,10 +65,13 @@ class PaintedState {
   bool body_changed() const { return body_changed_; }
   const PixelRect& extent() const { return extent_; }
   const PixelRect& content() const { return content_; }
+  // All that the last change can have altered, when known to be less than the extents.
+  const std::vector<PixelRect>& parts() const { return parts_; }
 
  private:
   std::optional<Widget> last_;
   bool body_changed_ = false;
   PixelRect extent_;
   PixelRect content_;
+  std::vector<PixelRect> parts_;
 };

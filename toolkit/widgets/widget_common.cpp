@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "toolkit/render/color.h"
+#include "toolkit/render/frame_canvas.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/text_width.h"
 #include "toolkit/render/theme.h"
@@ -85,7 +86,12 @@ void reset_drawing_state(const WidgetCommon& w) {
   values.line_width = 1;
   values.line_style = LineSolid;
   values.clip_mask = None;
-  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask, &values);
+  if (!frame_is_partial()) {
+    XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask, &values);
+    return;
+  }
+  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle, &values);
+  clip_to_frame(w.display, w.gc);
 }
 
 void set_line_width(const WidgetCommon& w, int width) {

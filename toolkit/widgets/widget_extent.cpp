@@ -97,6 +97,21 @@ PixelRect graph_content_extent(const Graph& graph) {
   return bounding(ink, padded({-unbounded, low, unbounded, high}));
 }
 
+std::vector<PixelRect> graph_hover_ink(const Graph& graph) {
+  const WidgetCommon& w = graph.common;
+  if (!w.visible) return {};
+  const TextMetrics m = widget_metrics(w);
+  const PlotBox plot = painted_plot_box(graph, m);
+  if (!crosshair_shown(graph, plot)) return {};
+  // The read-out's box: 16 rows below top + 12, its text's baseline at top + 24, and
+  // anywhere across the plot.
+  const int band_top = std::min(w.top + 12, w.top + 24 - (m.has_font ? m.ascent : 0));
+  const int band_bottom = std::max(w.top + 29, w.top + 25 + (m.has_font ? m.descent : 0));
+  return {padded({graph.hover_x, plot.top, graph.hover_x + 1, plot.axis_y + 1}),
+          padded({plot.left, graph.hover_y, plot.right + 1, graph.hover_y + 1}),
+          padded({plot.left, band_top, plot.right + 1, band_bottom})};
+}
+
 PixelRect ink_extent(const ListView& list) {
   const WidgetCommon& w = list.common;
   if (!w.visible) return {};

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "toolkit/render/pixel_rect.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/graph.h"
@@ -17,4 +19,7 @@ PixelRect ink_extent(const TextEntry& entry);
 PixelRect ink_extent(const Graph& graph);
 // The graph's ink other than its panel: grid, series, axes, legend and read-out.
 PixelRect graph_content_extent(const Graph& graph);
+// What the graph's hover draws, when it shows: the crosshair's two lines and the band of
+// the plot the read-out box may take. Nothing else a paint draws depends on the hover.
+std::vector<PixelRect> graph_hover_ink(const Graph& graph);
 PixelRect ink_extent(const ListView& list);

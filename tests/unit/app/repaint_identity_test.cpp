@@ -195,12 +195,29 @@ void run_session(const Look& look) {
     write_zones(tree, reading);
     live_tick(state, view, 100.0 + reading);
     check("live reading " + std::to_string(reading));
+    // The crosshair moves over data (and a left margin) the last frame changed.
+    motion(layout::graph.x + 200 + 90 * reading, layout::graph.y + 30 + 20 * reading);
+    check("hover after reading " + std::to_string(reading));
   }
 
   const WidgetBox& g = layout::graph;
   for (int i = 0; i < 12; ++i) {
     motion(g.x + 30 + i * 75, g.y + 20 + (i * 37) % (g.height - 40));
     check("hover " + std::to_string(i));
+  }
+  // The plot's edges, the read-out pushed back from the right end, and the graph's left
+  // margin, where the pointer hovers the graph but no crosshair shows.
+  const struct {
+    int x, y;
+    const char* where;
+  } edges[] = {{g.x + g.width - 9, g.y + 6, "top right corner of the plot"},
+               {g.x + g.width - 40, g.y + g.height - 35, "near the x axis"},
+               {g.x + 2, centre_y(g), "left margin"},
+               {g.x + 70, g.y + 7, "top left of the plot"},
+               {g.x + 3, g.y + 3, "left margin again"}};
+  for (const auto& edge : edges) {
+    motion(edge.x, edge.y);
+    check(std::string("hover at the ") + edge.where);
   }
   motion(g.x + 400, 20);
   check("pointer leaves the chart");

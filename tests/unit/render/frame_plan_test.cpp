@@ -19,22 +19,47 @@ struct PlanCase {
 TEST(PlanFrame, DamageIsWhatChangedWidgetsCoveredAndCover) {
   const PixelRect graph{20, 100, 940, 275};
   const PixelRect entry{110, 495, 165, 529};
+  const PixelRect vertical{300, 105, 303, 260}, horizontal{80, 150, 935, 153};
+  const PixelRect readout{80, 110, 935, 131};
+  auto moved = [](std::vector<PixelRect> parts) { return WidgetChange{{}, {}, true, std::move(parts)}; };
   const std::vector<PlanCase> cases = {
-      {"nothing changed", {{graph, graph, false}}, {false, {}}},
-      {"one widget", {{graph, graph, true}, {entry, entry, false}}, {false, graph}},
-      {"grown and moved", {{{10, 10, 20, 20}, {15, 15, 40, 30}, true}}, {false, {10, 10, 40, 30}}},
-      {"cut by the window", {{{-10, 600, 50, 700}, {-10, 600, 50, 700}, true}}, {false, {0, 600, 50, 680}}},
-      {"two apart", {{graph, graph, true}, {{20, 300, 60, 320}, {20, 300, 60, 320}, true}},
-       {false, {20, 100, 940, 320}}},
-      {"far apart, most of the window between", {{graph, graph, true}, {entry, entry, true}}, {true, window}},
-      {"most of the window", {{{0, 0, 960, 500}, {0, 0, 960, 500}, true}}, {true, window}},
+      {"nothing changed", {{graph, graph, false}}, {false, {}, {}}},
+      {"one widget", {{graph, graph, true}, {entry, entry, false}}, {false, graph, {graph}}},
+      {"grown and moved", {{{10, 10, 20, 20}, {15, 15, 40, 30}, true}},
+       {false, {10, 10, 40, 30}, {{10, 10, 40, 30}}}},
+      {"cut by the window", {{{-10, 600, 50, 700}, {-10, 600, 50, 700}, true}},
+       {false, {0, 600, 50, 680}, {{0, 600, 50, 680}}}},
+      {"two that fill their bounding box: one part",
+       {{graph, graph, true}, {{20, 300, 60, 320}, {20, 300, 60, 320}, true}},
+       {false, {20, 100, 940, 320}, {{20, 100, 940, 320}}}},
+      {"far apart: two parts", {{graph, graph, true}, {entry, entry, true}},
+       {false, {20, 100, 940, 529}, {graph, entry}}},
+      {"most of the window", {{{0, 0, 960, 500}, {0, 0, 960, 500}, true}}, {true, window, {window}}},
+      {"most of the window in parts", {{{0, 0, 960, 250}, {0, 0, 960, 250}, true},
+                                       {{0, 430, 960, 680}, {0, 430, 960, 680}, true}},
+       {true, window, {window}}},
+      {"a crosshair: its parts alone, not the widget's extents",
+       {{graph, graph, true, {vertical, horizontal, readout}}},
+       {false, {80, 105, 935, 260}, {vertical, horizontal, readout}}},
+      {"parts cut by the window, empty ones dropped",
+       {moved({{-5, 10, 3, 20}, {}, {950, 670, 970, 690}})},
+       {false, {0, 10, 960, 680}, {{0, 10, 3, 20}, {950, 670, 960, 680}}}},
+      {"a change that alters nothing", {moved({{}})}, {false, {}, {}}},
+      {"parts that fill most of their bounding box: one part",
+       {moved({{0, 0, 100, 60}, {0, 40, 100, 100}})}, {false, {0, 0, 100, 100}, {{0, 0, 100, 100}}}},
   };
   for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.name);
     const FramePlan plan = plan_frame(c.changes, window);
     EXPECT_EQ(plan.full, c.expected.full);
     EXPECT_EQ(plan.damage, c.expected.damage);
+    EXPECT_EQ(plan.parts, c.expected.parts);
   }
+  std::vector<PixelRect> many;
+  for (int i = 0; i <= most_frame_parts; ++i) many.push_back({10 * i, 0, 10 * i + 2, 2});
+  const FramePlan plan = plan_frame({moved(many)}, window);
+  EXPECT_EQ(plan.parts, (std::vector<PixelRect>{{0, 0, 10 * most_frame_parts + 2, 2}}))
+      << "too many parts are painted as one";
 }
 
 // Three widgets in a column, the middle one painting now.
