@@ -81,21 +81,6 @@ struct Options {
   std::vector<std::string> command;
 };
 
-// Shows the child the fixture's class/ as /sys/class; false when this machine cannot.
-bool mount_fixture(const std::string& root) {
-  const uid_t uid = getuid();
-  const gid_t gid = getgid();
-  if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0) return false;
-  if (uid != 0) {
-    std::ofstream("/proc/self/setgroups") << "deny";
-    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-  }
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  const std::string source = root + "/class";
-  return mount(source.c_str(), "/sys/class", nullptr, MS_BIND | MS_REC, nullptr) == 0;
-}
-
 struct Child {
   pid_t pid = -1;
   int stdout_fd = -1;

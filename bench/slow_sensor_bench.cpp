@@ -52,20 +52,6 @@ double percentile(std::vector<double> values, double share) {
   return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
 }
 
-bool mount_fixture(const std::string& root) {
-  const uid_t uid = getuid();
-  const gid_t gid = getgid();
-  if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0) return false;
-  if (uid != 0) {
-    std::ofstream("/proc/self/setgroups") << "deny";
-    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-  }
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  const std::string source = root + "/class";
-  return mount(source.c_str(), "/sys/class", nullptr, MS_BIND | MS_REC, nullptr) == 0;
-}
-
 pid_t spawn(const std::vector<std::string>& command, const std::string& fixture, int delay_ms) {
   pid_t pid = fork();
   if (pid != 0) return pid;

@@ -1,8 +1,13 @@
 #include "bench/sysfs_tree.h"
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -49,4 +54,18 @@ void remove_sysfs_tree(const std::string& root) {
   if (root.empty()) return;
   std::error_code error;
   fs::remove_all(root, error);
+}
+
+bool mount_fixture(const std::string& root) {
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0) return false;
+  if (uid != 0) {
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  const std::string source = root + "/class";
+  return mount(source.c_str(), "/sys/class", nullptr, MS_BIND | MS_REC, nullptr) == 0;
 }

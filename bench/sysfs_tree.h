@@ -15,3 +15,7 @@ struct SysfsTreeShape {
 std::string make_sysfs_tree(const SysfsTreeShape& shape);
 // Removes a tree made above.
 void remove_sysfs_tree(const std::string& root);
+// In a child about to exec the program: a mount namespace of its own (and a user namespace
+// when not root) in which ROOT/class is bind-mounted over /sys/class. False when this
+// machine does not allow it.
+bool mount_fixture(const std::string& root);
