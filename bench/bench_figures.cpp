@@ -1,5 +1,10 @@
 #include "bench/bench_figures.h"
 
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,4 +85,14 @@ int run_benchmarks_recording_medians(int argc, char** argv, const std::string& p
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+double now_s() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void sleep_s(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

@@ -4,6 +4,11 @@
 // The figures `make bench` summarises: every bench program appends "key value unit" lines
 // to the file named by HEATSTRIP_BENCH_FIGURES (nothing is written when it is unset).
 
+/* Time */
+// Monotonic seconds, for deadlines and intervals.
+double now_s();
+void sleep_s(double seconds);
+
 /* Recording */
 void record_figure(const std::string& key, double value, const std::string& unit);
 

@@ -48,16 +48,6 @@
 namespace {
 
 // [SECTION] Time and statistics
-double now_s() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-void sleep_s(double seconds) {
-  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
 // Of the runs that gave a value.
 double median(std::vector<double> values) {
   std::erase_if(values, [](double v) { return std::isnan(v); });

@@ -55,7 +55,9 @@ BENCHMARK(BM_Discovery200Candidates)->Unit(benchmark::kMicrosecond);
 // The same with --distinct: every name and label is read, the devices resolved and the
 // names made unique before the first reading.
 void BM_Discovery200CandidatesDistinct(benchmark::State& state) {
-  discover_200_candidates(state, SensorChoice{.distinct = true});
+  SensorChoice choice;
+  choice.distinct = true;
+  discover_200_candidates(state, choice);
 }
 BENCHMARK(BM_Discovery200CandidatesDistinct)->Unit(benchmark::kMicrosecond);
 

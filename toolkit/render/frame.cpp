@@ -198,8 +198,11 @@ bool with_last_frame(Window window,
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
                    const std::function<void(Drawable target)>& paint_widgets) {
   invalidate_frame();
-  repaint_frame(display, window, background_pixel,
-                {FrameWidget{{-(1 << 15), -(1 << 15), 1 << 15, 1 << 15}, true, paint_widgets}});
+  FrameWidget everything;
+  everything.extent = {-(1 << 15), -(1 << 15), 1 << 15, 1 << 15};
+  everything.changed = true;
+  everything.paint = paint_widgets;
+  repaint_frame(display, window, background_pixel, {everything});
 }
 
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
@@ -224,7 +227,9 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
   const PixelRect whole{0, 0, buffer.width, buffer.height};
   const bool fresh = !history.complete || history.window != window ||
                      history.extents.size() != widgets.size();
-  FramePlan plan{true, whole};
+  FramePlan plan;
+  plan.full = true;
+  plan.damage = whole;
   if (!fresh) {
     std::vector<WidgetChange> changes;
     changes.reserve(widgets.size());
