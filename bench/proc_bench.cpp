@@ -41,7 +41,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/monitor_layout.h"
+#include "app/window/monitor_layout.h"
 #include "bench/bench_figures.h"
 #include "bench/sysfs_tree.h"
 

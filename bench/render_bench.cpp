@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/monitor_layout.h"
+#include "app/window/monitor_layout.h"
 #include "tests/support/xvfb_server.h"
 #include "toolkit/render/color.h"
 #include "toolkit/render/font_cache.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/monitor_state.h"
-#include "app/sampling.h"
-#include "app/sensor_discovery.h"
+#include "app/monitor/monitor_state.h"
+#include "app/monitor/sampling.h"
+#include "app/sensors/sensor_discovery.h"
 #include "bench/bench_figures.h"
 #include "bench/sysfs_tree.h"
 

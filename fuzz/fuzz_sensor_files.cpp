@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/sensor_files.h"
+#include "app/sensors/sensor_files.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

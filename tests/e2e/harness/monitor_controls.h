@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/monitor_layout.h"
+#include "app/window/monitor_layout.h"
 #include "tests/e2e/harness/app_window.h"
 
 // The monitor window's controls where a user finds them, and the self-test's fixed report.

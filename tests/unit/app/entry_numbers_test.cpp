@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/entry_numbers.h"
+#include "app/monitor/entry_numbers.h"
 
 namespace {
 

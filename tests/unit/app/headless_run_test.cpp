@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_run.h"
+#include "app/cli/headless_run.h"
 #include "tests/support/console_texts.h"
 #include "tests/support/memory_file.h"
 #include "tests/unit/app/sysfs_tree.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/heatstrip_options.h"
+#include "app/cli/heatstrip_options.h"
 #include "tests/support/expected_usage.h"
 #include "tests/unit/options/captured_parse.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The layering of the tree, read from its #include lines: a header and its source are one
-// unit ("app/monitor_window"), and no unit may reach itself again through the units it
+// unit ("app/window/monitor_window"), and no unit may reach itself again through the units it
 // includes; the toolkit never includes the application.
 namespace {
 
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IncludeGraph, HasNoLoopInTheProgramOrTheToolkit) {
   const Graph graph = include_graph({"app", "toolkit"});
-  ASSERT_TRUE(graph.count("app/monitor_window")) << "the source tree was not found";
+  ASSERT_TRUE(graph.count("app/window/monitor_window")) << "the source tree was not found";
   for (const std::string& loop : include_loops(graph)) ADD_FAILURE() << "include loop: " << loop;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json_report.h"
+#include "app/monitor/json_report.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/logged_values.h"
+#include "app/sensors/logged_values.h"
 #include "tests/unit/app/sysfs_tree.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/loop_timeout.h"
+#include "app/window/loop_timeout.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/monitor_actions.h"
-#include "app/selftest.h"
-#include "app/status_line.h"
+#include "app/monitor/monitor_actions.h"
+#include "app/monitor/selftest.h"
+#include "app/monitor/status_line.h"
 #include "tests/unit/app/recording_view.h"
 #include "tests/support/synthetic_reports.h"
 #include "tests/unit/app/sysfs_tree.h"

@@ -1,4 +1,4 @@
-#include "app/monitor_layout.h"
+#include "app/window/monitor_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/zone_report.h"
+#include "app/monitor/zone_report.h"
 
 void PrintTo(const WidgetBox& box, std::ostream* out) {
   *out << "(" << box.x << ", " << box.y << ", " << box.width << " x " << box.height << ")";

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/monitor_view.h"
+#include "app/monitor/monitor_view.h"
 #include "tests/support/memory_file.h"
 
 // A MonitorView whose hooks record what the monitor did, in order, and whose console is

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/run_options.h"
+#include "app/cli/run_options.h"
 #include "toolkit/options/app_options.h"
 
 namespace {

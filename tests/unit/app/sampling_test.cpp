@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/monitor_actions.h"
-#include "app/sampling.h"
+#include "app/monitor/monitor_actions.h"
+#include "app/monitor/sampling.h"
 #include "tests/unit/app/recording_view.h"
 #include "tests/unit/app/sysfs_tree.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/sensor_discovery.h"
+#include "app/sensors/sensor_discovery.h"
 #include "tests/unit/app/sysfs_tree.h"
 
 namespace {

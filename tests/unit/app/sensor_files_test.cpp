@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 
-#include "app/sensor_files.h"
+#include "app/sensors/sensor_files.h"
 #include "tests/unit/app/sysfs_tree.h"
 
 namespace {

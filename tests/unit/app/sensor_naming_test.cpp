@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/natural_order.h"
-#include "app/sensor_choice.h"
-#include "app/sensor_discovery.h"
-#include "app/sensor_inventory.h"
-#include "app/sensor_naming.h"
+#include "app/sensors/natural_order.h"
+#include "app/sensors/sensor_choice.h"
+#include "app/sensors/sensor_discovery.h"
+#include "app/sensors/sensor_inventory.h"
+#include "app/sensors/sensor_naming.h"
 #include "tests/unit/app/sysfs_tree.h"
 
 // Discovery on real machines: the device-directory layout, thermal-zone mirrors, the

@@ -1,4 +1,4 @@
-#include "app/window_hints.h"
+#include "app/window/window_hints.h"
 
 #include <gtest/gtest.h>
 

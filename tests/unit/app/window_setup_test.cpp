@@ -1,4 +1,4 @@
-#include "app/window_setup.h"
+#include "app/window/window_setup.h"
 
 #include <gtest/gtest.h>
 

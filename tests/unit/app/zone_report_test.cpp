@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/zone_report.h"
+#include "app/monitor/zone_report.h"
 #include "tests/support/memory_file.h"
 
 namespace {

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/monitor/monitor_actions.h"
+#include "app/sensors/sensor_choice.h"
+
+// A sampling run without a window (--console, --json): the window's discovery, readings
+// and console table, on standard output and nothing else.
+
+enum class HeadlessReport { console, json };
+
+struct HeadlessRun {
+  HeadlessReport report = HeadlessReport::console;
+  int samples = 5;  // 1..64
+  int every_s = 1;  // 0..3600
+  std::string sysfs_root = default_sysfs_root;
+  SensorChoice sensors;  // --distinct, --hide
+};
+
+struct HeadlessClock {
+  std::function<double()> now;  // monotonic seconds
+  // Waits until the monotonic time `deadline`; false when a stop signal ended the wait
+  // (or had arrived before it).
+  std::function<bool(double deadline)> wait_until;
+};
+
+// Discovers, takes the first reading at once and the rest on the window's grid, and writes
+// the report to `out`: the console table exactly as the window's run prints it, or the
+// JSON document. A stop ends the run with the readings taken so far and the "stopped
+// after" line (on `err` with --json, so that `out` holds only the document). Returns the
+// exit status: 0, or 1 when `out` could not be written.
+int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, FILE* err);

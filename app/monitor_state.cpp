@@ -1,6 +1,0 @@
-#include "app/monitor_state.h"
-
-MonitorState& monitor_state() {
-  static MonitorState state;
-  return state;
-}

@@ -1,0 +1,90 @@
+#include "app/sensors/sensor_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "app/monitor/monitor_state.h"
+
+namespace {
+
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct ParsedLong {
+  std::optional<long> value;
+  size_t end = 0;  // offset just past the last digit
+};
+
+ParsedLong parse_long_at_start(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && is_c_space(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const size_t first_digit = i;
+  // Accumulate towards the negative side, which holds one more value than the positive.
+  long value = 0;
+  bool overflow = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    if (value < (LONG_MIN + digit) / 10) overflow = true;
+    if (!overflow) value = value * 10 - digit;
+  }
+  if (i == first_digit || overflow) return {std::nullopt, i};
+  if (!negative) {
+    if (value == LONG_MIN) return {std::nullopt, i};
+    value = -value;
+  }
+  return {value, i};
+}
+
+// Sysfs files are opened non-blocking: a FIFO or a stalled driver file must fail, not
+// hang the program. A sysfs attribute delivers its whole value in one read.
+ssize_t read_once(const std::string& path, char* buffer, size_t capacity) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  ssize_t n;
+  do {
+    n = read(fd, buffer, capacity);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  return n;
+}
+
+}  // namespace
+
+std::optional<long> parse_leading_long(std::string_view text) {
+  return parse_long_at_start(text).value;
+}
+
+std::optional<long> read_sysfs_integer(const std::string& path) {
+  char buffer[64];
+  const ssize_t n = read_once(path, buffer, sizeof buffer);
+  if (n <= 0) return std::nullopt;
+  const ParsedLong parsed = parse_long_at_start(std::string_view(buffer, size_t(n)));
+  // Digits running up to the end of a full buffer may go on beyond it.
+  if (size_t(n) == sizeof buffer && parsed.end == sizeof buffer) return std::nullopt;
+  return parsed.value;
+}
+
+std::optional<double> read_sensor_celsius(const std::string& path) {
+  std::optional<long> millidegrees = read_sysfs_integer(path);
+  if (!millidegrees) return std::nullopt;
+  return double(*millidegrees) / 1000.0;
+}
+
+std::string read_name_file(const std::string& path) {
+  char buffer[zone_name_size] = {};
+  const ssize_t n = read_once(path, buffer, zone_name_size - 1);
+  if (n <= 0) return {};
+  // As fgets would see it: the first line, up to the first zero byte.
+  std::string_view line(buffer, size_t(n));
+  if (const size_t newline = line.find('\n'); newline != line.npos) line = line.substr(0, newline + 1);
+  line = line.substr(0, strnlen(line.data(), line.size()));
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return std::string(line);
+}

@@ -1,0 +1,150 @@
+#include "app/window/event_loop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/select.h>
+
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/window/desktop_properties.h"
+#include "app/window/input_routing.h"
+#include "app/window/keyboard_focus.h"
+#include "app/window/loop_timeout.h"
+#include "app/monitor/monitor_actions.h"
+#include "app/monitor/monitor_state.h"
+#include "app/window/monitor_window.h"
+#include "app/monitor/monotonic_clock.h"
+#include "app/window/repaint.h"
+#include "toolkit/capture/run_end.h"
+#include "toolkit/render/frame.h"
+
+namespace {
+
+void handle_key(XKeyEvent& event) {
+  char text[32] = {};
+  KeySym keysym = 0;
+  int length = XLookupString(&event, text, sizeof text - 1, &keysym, nullptr);
+  if (route_key(keysym, std::string_view(text, length > 0 ? length : 0),
+                (event.state & ShiftMask) != 0)) {
+    repaint_all();
+  }
+}
+
+// A window manager resizing the window sends a burst of these; the last size is the one
+// to lay out for, once.
+void handle_configure(const XConfigureEvent& event) {
+  if (event.window != app_window) return;
+  forget_window_attributes();
+  XConfigureEvent latest = event;
+  XEvent queued;
+  while (XCheckTypedWindowEvent(app_display, app_window, ConfigureNotify, &queued)) {
+    latest = queued.xconfigure;
+  }
+  if (lay_out_monitor_window(latest.width, latest.height)) repaint_all();
+}
+
+void handle_focus(const XFocusChangeEvent& event) {
+  if (!changes_window_focus(event.mode, event.detail)) return;
+  if (route_window_focus(event.type == FocusIn)) repaint_all();
+}
+
+void handle_expose(const XExposeEvent& event) {
+  if (!present_expose(app_display, app_window, event.x, event.y, event.width, event.height)) {
+    repaint_all();
+  }
+}
+
+bool motion_queued_next() {
+  if (XEventsQueued(app_display, QueuedAlready) == 0) return false;
+  XEvent next;
+  XPeekEvent(app_display, &next);
+  return next.type == MotionNotify;
+}
+
+// True when the loop must end.
+bool dispatch_event(XEvent& event) {
+  switch (event.type) {
+    case KeyPress:
+      handle_key(event.xkey);
+      return false;
+    case ButtonPress:
+      if (route_press(event.xbutton.x, event.xbutton.y, event.xbutton.button)) repaint_all();
+      return false;
+    case ButtonRelease:
+      if (route_release(event.xbutton.x, event.xbutton.y, event.xbutton.button)) repaint_all();
+      return false;
+    case MotionNotify:
+      route_motion(event.xmotion.x, event.xmotion.y);
+      // The graph's hover lines follow the pointer; of a burst of motion only the last
+      // needs painting, or a fast pointer queues repaints faster than they are drawn.
+      if (!motion_queued_next()) repaint_all();
+      return false;
+    case LeaveNotify:
+      // Into a window of our own is not out of it (the window has no children today).
+      if (event.xcrossing.detail != NotifyInferior && route_leave()) repaint_all();
+      return false;
+    case Expose:
+      handle_expose(event.xexpose);
+      return false;
+    case ClientMessage:
+      // A ping is answered at once, so a window manager sees a busy program as alive.
+      if (answer_ping(event)) return false;
+      return is_close_request(event);
+    case ConfigureNotify:
+      handle_configure(event.xconfigure);
+      return false;
+    case MapNotify:
+    case UnmapNotify:
+    case ReparentNotify:
+      forget_window_attributes();
+      return false;
+    case FocusIn:
+    case FocusOut:
+      handle_focus(event.xfocus);
+      return false;
+    case DestroyNotify:
+      // Another client (a session tool, xdotool windowclose) destroyed the window: the
+      // run ends as if it had been closed.
+      return event.xdestroywindow.window == app_window;
+    default:
+      return false;
+  }
+}
+
+// True when the wait ran out with nothing to read.
+bool wait_for_connection() {
+  const MonitorState& state = monitor_state();
+  LoopTimeout wait = loop_timeout(state.live, state.next_due, monotonic_seconds());
+  int fd = ConnectionNumber(app_display);
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(fd, &readable);
+  timeval timeout{wait.seconds, wait.microseconds};
+  return select(fd + 1, &readable, nullptr, nullptr, &timeout) == 0;
+}
+
+}  // namespace
+
+void run_event_loop() {
+  for (;;) {
+    // Events Xlib has already buffered never make the descriptor readable.
+    while (XPending(app_display)) {
+      XEvent event;
+      XNextEvent(app_display, &event);
+      if (dispatch_event(event)) {
+        // A screenshot under way reads the frame through the display and ends the
+        // process itself; a stop signal's end writes the shutdown row and does the same.
+        if (!claim_run_end()) park_until_the_process_ends();
+        XCloseDisplay(app_display);
+        app_display = nullptr;
+        app_styles.styles.clear();
+        return;
+      }
+      // A pointer that never rests keeps the queue from emptying; a due reading must
+      // not wait for it (live_tick does nothing before next_due).
+      if (monitor_state().live) live_tick();
+    }
+    if (wait_for_connection() && monitor_state().live) live_tick();
+  }
+}

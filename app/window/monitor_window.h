@@ -1,0 +1,44 @@
+#pragma once
+#include <variant>
+
+#include "app/window/monitor_layout.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/graph.h"
+#include "toolkit/widgets/label.h"
+#include "toolkit/widgets/list_view.h"
+#include "toolkit/widgets/text_entry.h"
+
+using MonitorWidget = std::variant<Label*, Graph*, ListView*, TextEntry*, Button*>;
+
+// The widgets of monitor_widgets, created once and kept for the whole process, one per
+// row and in the rows' order.
+struct MonitorWidgets {
+  MonitorWidget widgets[widget_count];
+  // The row of the one widget that receives keys; -1 until a press or Tab gives it one.
+  int focus_row = -1;
+  // The window holds the keyboard focus; only then does the focused widget show it (its
+  // ring, an entry's caret). True until a FocusOut, since with no window manager keys
+  // reach the window under the pointer without any focus event.
+  bool window_focused = true;
+  // The window size the widgets' boxes are laid out for.
+  int laid_out_width = 0;
+  int laid_out_height = 0;
+};
+
+extern MonitorWidgets ui;
+
+// The widget built for a row, e.g. widget_at<Label>(widget_row("progress_label")).
+template <typename Widget>
+Widget& widget_at(int row) {
+  return *std::get<Widget*>(ui.widgets[row]);
+}
+
+WidgetCommon& common_of(const MonitorWidget& widget);
+
+// Creates and fills the widgets and lays them out for the window's size; needs the
+// mapped window, app_styles and app_theme.
+void build_monitor_window();
+
+// Moves every widget to its box for a window of that size (the ZONE column of the list
+// takes the list's extra width); false when they are laid out for that size already.
+bool lay_out_monitor_window(int window_width, int window_height);

@@ -1,0 +1,87 @@
+#include "app/window/window_view.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/window/monitor_window.h"
+#include "app/window/repaint.h"
+
+namespace {
+
+Label& progress_label() { return widget_at<Label>(widget_row("progress_label")); }
+Label& status_label() { return widget_at<Label>(widget_row("status_label")); }
+Label& footer_label() { return widget_at<Label>(widget_row("footer_label")); }
+
+// Read once: the first labels are set while the program starts.
+bool test_labels_wanted() {
+  static const bool wanted = [] {
+    const char* value = std::getenv("HEATSTRIP_TEST_LABELS");
+    return value && std::strcmp(value, "1") == 0;
+  }();
+  return wanted;
+}
+
+void publish_test_labels(Display* display, Window window, const std::string& progress,
+                         const std::string& status, const std::string& footer) {
+  if (!test_labels_wanted() || !display) return;
+  static const Atom property = XInternAtom(display, "_HEATSTRIP_LABELS", False);
+  static const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
+  const std::string text = progress + "\n" + status + "\n" + footer;
+  XChangeProperty(display, window, property, utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+  XFlush(display);
+}
+
+void labels_changed() {
+  publish_test_labels(app_display, app_window, progress_label().common.text,
+                      status_label().common.text, footer_label().common.text);
+}
+
+void show_report_in_widgets(const ReportContent& report) {
+  Graph& graph = widget_at<Graph>(widget_row("zone_graph"));
+  graph.series.clear();
+  graph.view_start = 0;
+  graph.view_count = 0;
+  graph.auto_y = 0;
+  graph.y_min = report.y_min;
+  graph.y_max = report.y_max;
+  graph.x_labels = report.x_labels;
+  for (const ReportSeries& series : report.series) {
+    add_series(graph, series.name, series.colour, series.values);
+  }
+
+  ListView& list = widget_at<ListView>(widget_row("zone_list"));
+  list.rows = report.rows;
+  list.selected = 0;
+  list.first_row = 0;
+  list.columns.clear();
+  for (const ReportColumn& column : zone_list_columns_for(list.common.right - list.common.left)) {
+    add_column(list, column.title, column.width);
+  }
+
+  set_text(footer_label(), report.footer);
+  labels_changed();
+}
+
+}  // namespace
+
+MonitorView window_monitor_view() {
+  MonitorView view;
+  view.count_text = [] { return widget_at<TextEntry>(widget_row("count_entry")).common.text; };
+  view.interval_text = [] { return widget_at<TextEntry>(widget_row("interval_entry")).common.text; };
+  view.set_progress = [](const std::string& text) {
+    set_text(progress_label(), text);
+    labels_changed();
+  };
+  view.set_status = [](const std::string& text) {
+    set_text(status_label(), text);
+    labels_changed();
+  };
+  view.show_report = show_report_in_widgets;
+  view.repaint = repaint_all;
+  return view;
+}
