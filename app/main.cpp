@@ -5,22 +5,16 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/window/app_styles_setup.h"
 #include "app/window/event_loop.h"
 #include "app/cli/headless_main.h"
 #include "app/cli/heatstrip_options.h"
-#include "app/window/main_window.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
-#include "app/window/monitor_window.h"
-#include "app/cli/run_logging.h"
 #include "app/cli/run_options.h"
 #include "app/cli/standard_streams.h"
-#include "app/window/window_view.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"
-#include "toolkit/render/x_errors.h"
 
 namespace {
 
@@ -64,17 +58,7 @@ int main(int argc, char** argv) {
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;
   run_options = own.run;
-  app_theme = app_options.theme;
-  if (!open_app_display()) return 1;
-  // Before the worker exists: a read-back of a window partly off the screen must fail
-  // quietly rather than end the process.
-  install_x_error_handler();
-  create_app_window();
-  start_logging_and_capture();
-  show_app_window();
-  setup_app_styles();
-  build_monitor_window();
-  monitor_view() = window_monitor_view();
+  if (!start_monitor_window()) return 1;
   // The window opens with a first reading and a live run with the entries' first texts.
   sample_now();
   run_event_loop();

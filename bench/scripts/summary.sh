@@ -78,9 +78,9 @@ END {
     }
     t = val(w "breakdown.total.us")
     if (t != "n/a" && t > 0) {
-      split("composite read_back put_image geometry colour_lookup text_lookup attributes_trip", parts, " ")
-      split("read-back composites|  XGetImage round trips|  XPutImage|  XGetGeometry round trips|colour lookups|text-width lookups|XGetWindowAttributes round trips", labels, "|")
-      for (q = 1; q <= 7; q++) {
+      split("read_back put_image geometry colour_trip attributes_trip", parts, " ")
+      split("XGetImage round trips (read-backs)|XPutImage (composited shapes)|XGetGeometry round trips|XAllocColor round trips|XGetWindowAttributes round trips", labels, "|")
+      for (q = 1; q <= 5; q++) {
         u = val(w "breakdown." parts[q] ".us")
         row("  share: " labels[q] " (" fmt(val(w "breakdown." parts[q] ".calls"), 0) " calls)",
             sprintf("%.1f %%", 100 * u / t), "(reported)", "")

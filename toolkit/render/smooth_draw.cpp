@@ -10,34 +10,23 @@
 #include <optional>
 #include <vector>
 
-#include "toolkit/render/composite_cache.h"
-#include "toolkit/render/frame_canvas.h"
+#include "toolkit/render/frame.h"
 #include "toolkit/render/read_back.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/smooth_rect.h"
 
 namespace {
 
-struct KnownDrawable {
-  Drawable drawable = 0;
-  int width = 0;
-  int height = 0;
-};
-KnownDrawable known_drawable;
-
 // Composites are done a band of rows at a time, so that a large panel never needs a
 // buffer (or a read-back image) of its whole size at once.
 constexpr long pixels_per_band = 32 * 1024;
 
-bool drawable_size(Display* display, Drawable d, int& width, int& height) {
-  if (const FrameCanvas* canvas = active_canvas(); canvas && canvas->target == d) {
+// The frame being painted knows its target's size; any other drawable is asked.
+bool drawable_size(Display* display, Drawable d, const FrameCanvas* canvas, int& width,
+                   int& height) {
+  if (canvas) {
     width = canvas->width;
     height = canvas->height;
-    return true;
-  }
-  if (d != 0 && d == known_drawable.drawable) {
-    width = known_drawable.width;
-    height = known_drawable.height;
     return true;
   }
   Window root;
@@ -78,9 +67,10 @@ bool read_back(Display* display, Drawable d, const SmoothRectBuffer& shape, int 
   return true;
 }
 
-// Puts 32-bit pixels at (x, y) through an image that borrows them, marked LSB first.
+// Puts the `parts` of a width x height buffer of 32-bit pixels whose top-left corner lies
+// at (x, y), through an image that borrows them, marked LSB first.
 bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixels, int x, int y,
-                int width, int height) {
+                int width, int height, const std::vector<PixelRect>& parts) {
   if constexpr (std::endian::native == std::endian::big) {
     for (uint32_t& p : pixels) p = __builtin_bswap32(p);
   }
@@ -93,49 +83,86 @@ bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixe
   const bool usable = image->bits_per_pixel == 32 && image->bytes_per_line == 4 * width;
   if (usable) {
     image->byte_order = LSBFirst;
-    XPutImage(display, d, gc, image, 0, 0, x, y, width, height);
+    for (const PixelRect& part : parts) {
+      XPutImage(display, d, gc, image, part.x0 - x, part.y0 - y, part.x0, part.y0,
+                unsigned(part.width()), unsigned(part.height()));
+    }
   }
   image->data = nullptr;
   XDestroyImage(image);
   return usable;
 }
 
-// Where a shape's composite goes: into the drawable itself, or into a pixmap that holds
-// `origin` of the drawable at its (0, 0).
-struct Destination {
-  Drawable drawable;
-  GC gc;
-  int origin_x = 0, origin_y = 0;
-};
+bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixels, int x, int y,
+                int width, int height) {
+  return put_pixels(display, d, gc, pixels, x, y, width, height, {{x, y, x + width, y + height}});
+}
+
+// Fills the opaque interior `hole` of the shape with its rows' colours, a rectangle for
+// each run of rows of one colour: far fewer bytes to the server than the pixels.
+void fill_interior(Display* display, Drawable d, GC gc, const SmoothRectBuffer& shape, int left,
+                   int top, const PixelRect& hole) {
+  XGCValues saved;
+  XGetGCValues(display, gc, GCForeground, &saved);
+  auto colour_of_row = [&](int y) {
+    return shape.pixels[std::size_t(y - top) * shape.width + (hole.x0 - left)] & 0xffffff;
+  };
+  for (int y = hole.y0; y < hole.y1;) {
+    const uint32_t colour = colour_of_row(y);
+    int end = y + 1;
+    while (end < hole.y1 && colour_of_row(end) == colour) ++end;
+    XSetForeground(display, gc, colour);
+    XFillRectangle(display, d, gc, hole.x0, y, unsigned(hole.width()), unsigned(end - y));
+    y = end;
+  }
+  XSetForeground(display, gc, saved.foreground);
+}
 
 enum class Composed { done, no_read_back, no_image };
 
+// The parts of `area` outside `hole`: the rows above and below it, and beside it.
+std::vector<PixelRect> around(const PixelRect& area, const PixelRect& hole) {
+  if (hole.empty()) return {area};
+  std::vector<PixelRect> parts = {
+      {area.x0, area.y0, area.x1, hole.y0}, {area.x0, hole.y1, area.x1, area.y1},
+      {area.x0, hole.y0, hole.x0, hole.y1}, {hole.x1, hole.y0, area.x1, hole.y1}};
+  std::erase_if(parts, [](const PixelRect& part) { return part.empty(); });
+  return parts;
+}
+
 // Composites the shape (buffer at left, top of `d`) over the pixels of `area` of `d`: over
-// `background` when that is all that can lie there, otherwise over what is read back.
-Composed compose(Display* display, Drawable d, const SmoothRectBuffer& shape, const SmoothRectKey& key,
-                 int left, int top, const PixelRect& area, std::optional<uint32_t> background,
-                 const Destination& to) {
+// `background` when that is all that can lie there, otherwise over what is read back. Its
+// opaque interior needs neither and is filled on the server.
+Composed compose(Display* display, Drawable d, GC gc, const SmoothRectBuffer& shape,
+                 const SmoothRectKey& key, int left, int top, const PixelRect& area,
+                 std::optional<uint32_t> background) {
   const int width = area.width();
   const int band_rows = int(std::clamp<long>(pixels_per_band / width, 1, area.height()));
-  PixelRect opaque = opaque_interior(key, shape.margin);
-  opaque = {opaque.x0 + left, opaque.y0 + top, opaque.x1 + left, opaque.y1 + top};
+  PixelRect hole = opaque_interior(key, shape.margin);
+  hole = intersection({hole.x0 + left, hole.y0 + top, hole.x1 + left, hole.y1 + top}, area);
   std::vector<uint32_t> pixels;
   for (int y0 = area.y0; y0 < area.y1; y0 += band_rows) {
     const PixelRect band{area.x0, y0, area.x1, std::min(area.y1, y0 + band_rows)};
+    const PixelRect band_hole = intersection(band, hole);
     pixels.assign(std::size_t(width) * band.height(), background.value_or(0));
     if (!background) {
-      for (const PixelRect& part : read_back_areas(band, opaque)) {
+      for (const PixelRect& part : read_back_areas(band, band_hole)) {
         if (!read_back(display, d, shape, left, top, part, pixels.data(), band.x0, band.y0, width)) {
           return Composed::no_read_back;
         }
       }
     }
-    composite_region(shape, band.x0 - left, band.y0 - top, pixels, width, band.height());
-    if (!put_pixels(display, to.drawable, to.gc, pixels, band.x0 - to.origin_x,
-                    band.y0 - to.origin_y, width, band.height())) {
+    const std::vector<PixelRect> parts = around(band, band_hole);
+    for (const PixelRect& part : parts) {
+      composite_region(shape, part.x0 - left, part.y0 - top,
+                       pixels.data() + std::size_t(part.y0 - band.y0) * width + (part.x0 - band.x0),
+                       part.width(), part.height(), std::size_t(width));
+    }
+    if (!put_pixels(display, d, gc, pixels, band.x0, band.y0, width, band.height(), parts)) {
       return Composed::no_image;
     }
   }
+  if (!hole.empty()) fill_interior(display, d, gc, shape, left, top, hole);
   return Composed::done;
 }
 
@@ -147,77 +174,7 @@ bool put_opaque_variant(Display* display, Drawable d, GC gc, const SmoothRectKey
   return put_pixels(display, d, gc, flat.pixels, left, top, flat.width, flat.height);
 }
 
-GC pixmap_gc(Display* display, Drawable like) {
-  static Display* owner = nullptr;
-  static GC gc = nullptr;
-  if (owner != display) {
-    gc = XCreateGC(display, like, 0, nullptr);
-    XSetGraphicsExposures(display, gc, False);
-    owner = display;
-  }
-  return gc;
-}
-
-// A shape inside the frame being painted: only the pixels of the frame's clip count. The
-// same shape over the same underlay as in an earlier frame is copied from the server;
-// otherwise it is composited, over the bare background when nothing else can lie under
-// it, and kept for the next frame when all of it lies in the clip.
-bool draw_in_frame(Display* display, Drawable d, GC gc, FrameCanvas& canvas,
-                   const SmoothRectKey& key, const SmoothRectBuffer& shape, int x0, int y0) {
-  const CompositeSlot slot{canvas.current, canvas.shapes_drawn++};
-  const int left = x0 - shape.margin;
-  const int top = y0 - shape.margin;
-  PixelRect ink = smooth_rect_ink(key.w, key.h, key.dy, key.s, key.o);
-  ink = intersection({ink.x0 + x0, ink.y0 + y0, ink.x1 + x0, ink.y1 + y0},
-                     {0, 0, canvas.width, canvas.height});
-  const PixelRect needed = intersection(ink, canvas.clip);
-  if (needed.empty()) return true;
-
-  const bool drawn = widget_has_drawn(display, canvas);
-  Underlay underlay = underlay_of(canvas, ink, drawn);
-  CompositeCache& cache = composite_cache();
-  auto copy_from = [&](Pixmap pixmap, const PixelRect& held) {
-    XCopyArea(display, pixmap, d, gc, needed.x0 - held.x0, needed.y0 - held.y0,
-              unsigned(needed.width()), unsigned(needed.height()), needed.x0, needed.y0);
-  };
-  if (const CachedComposite* hit = cache.find(display, slot, key, left, top, underlay)) {
-    copy_from(hit->pixmap, hit->area);
-    return true;
-  }
-
-  // A composite is kept only when all of it is known: in a frame of parts, the target
-  // holds stale pixels between them, which must not be read back into it.
-  const bool keep = contains(canvas.clip, ink) &&
-                    (canvas.parts.empty() || bare_under(canvas, ink, drawn) ||
-                     std::any_of(canvas.parts.begin(), canvas.parts.end(),
-                                 [&](const PixelRect& part) { return contains(part, ink); }));
-  const PixelRect area = keep ? ink : needed;
-  std::optional<uint32_t> background;
-  if (bare_under(canvas, area, drawn)) background = canvas.background;
-  Composed result;
-  if (keep) {
-    const Pixmap pixmap = XCreatePixmap(display, d, unsigned(area.width()), unsigned(area.height()),
-                                        unsigned(DefaultDepth(display, DefaultScreen(display))));
-    result = compose(display, d, shape, key, left, top, area, background,
-                     {pixmap, pixmap_gc(display, pixmap), area.x0, area.y0});
-    if (result == Composed::done) {
-      copy_from(pixmap, area);
-      cache.store(slot, {display, key, left, top, std::move(underlay), area, pixmap});
-      return true;
-    }
-    XFreePixmap(display, pixmap);
-  } else {
-    result = compose(display, d, shape, key, left, top, area, background, {d, gc, 0, 0});
-  }
-  if (result == Composed::no_read_back) return put_opaque_variant(display, d, gc, key, left, top);
-  return result == Composed::done;
-}
-
 }  // namespace
-
-void remember_drawable_size(Drawable d, int width, int height) {
-  known_drawable = {d, width, height};
-}
 
 bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1,
                       int radius, Rgb top, Rgb bottom, Rgb border, double opacity,
@@ -240,19 +197,24 @@ bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x
                     border,
                     backdrop ? *backdrop : look.backdrop};
   const SmoothRectBuffer& shape = cached_render(key);
-  if (FrameCanvas* canvas = active_canvas(); canvas && canvas->target == d) {
-    return draw_in_frame(display, d, gc, *canvas, key, shape, x0, y0);
-  }
+  FrameCanvas* canvas = active_canvas();
+  if (canvas && canvas->target != d) canvas = nullptr;
 
-  const int m = shape.margin;
   int dw, dh;
-  if (!drawable_size(display, d, dw, dh)) return false;
-  const int left = x0 - m;
-  const int top_y = y0 - m;
-  const PixelRect area = intersection({left, top_y, left + shape.width, top_y + shape.height},
-                                      {0, 0, dw, dh});
+  if (!drawable_size(display, d, canvas, dw, dh)) return false;
+  const int left = x0 - shape.margin;
+  const int top_y = y0 - shape.margin;
+  // Outside its ink the buffer is transparent: nothing there changes.
+  const PixelRect ink{shape.ink.x0 + left, shape.ink.y0 + top_y, shape.ink.x1 + left,
+                      shape.ink.y1 + top_y};
+  const PixelRect area = intersection(ink, {0, 0, dw, dh});
   if (area.empty()) return true;
-  switch (compose(display, d, shape, key, left, top_y, area, std::nullopt, {d, gc, 0, 0})) {
+  std::optional<uint32_t> background;
+  if (canvas) {
+    if (bare_under(*canvas, ink, XNextRequest(display))) background = canvas->background;
+    canvas->shapes_to = std::max(canvas->shapes_to, ink.y1);
+  }
+  switch (compose(display, d, gc, shape, key, left, top_y, area, background)) {
     case Composed::done:
       return true;
     case Composed::no_read_back:

@@ -29,4 +29,6 @@ bool on_key(Button& button, unsigned long keysym);
 void activate(Button& button);
 
 /* Painting */
+// Into its window; the second form into another drawable (a frame's back buffer).
 void paint(Button& button);
+void paint(Button& button, Drawable target);

@@ -2,7 +2,9 @@
 
 #include "toolkit/widgets/label.h"
 
-void paint(Label& label) {
+void paint(Label& label) { paint(label, label.common.window); }
+
+void paint(Label& label, Drawable target) {
   WidgetCommon& w = label.common;
   if (!w.visible) return;
   Style style = resolve_style(w);
@@ -14,14 +16,14 @@ void paint(Label& label) {
   const LabelHighlight& h = layout.highlight;
   if (h.shown && h.width > 0 && h.height > 0) {
     XSetForeground(w.display, w.gc, pixel_of(w, label.selection_rgb));
-    XFillRectangle(w.display, w.window, w.gc, h.x, h.y, h.width, h.height);
+    XFillRectangle(w.display, target, w.gc, h.x, h.y, h.width, h.height);
   }
   if (style.font) {
     for (const LabelLine& line : layout.lines) {
       if (line.text.empty()) continue;
       XSetFont(w.display, w.gc, style.font->fid);
       XSetForeground(w.display, w.gc, style.text_color);
-      XDrawString(w.display, w.window, w.gc, line.x, line.top + style.font->ascent,
+      XDrawString(w.display, target, w.gc, line.x, line.top + style.font->ascent,
                   line.text.data(), static_cast<int>(line.text.size()));
     }
   }

@@ -46,7 +46,9 @@ bool on_key(ListView& list, unsigned long keysym);
 void ensure_selection_visible(ListView& list);
 
 /* Painting */
+// Into its window; the second form into another drawable (a frame's back buffer).
 void paint(ListView& list);
+void paint(ListView& list, Drawable target);
 
 /* Geometry */
 // Row pitch of the list modes: 30 in mode 2, 20 otherwise; details use `row_height`.

@@ -63,7 +63,9 @@ bool on_press(TextEntry& entry, int x, int y, int mouse_button);
 void on_drag(TextEntry& entry, int x);
 bool on_release(TextEntry& entry, int mouse_button);
 bool on_key(TextEntry& entry, unsigned long keysym, std::string_view typed);
+// Into its window; the second form into another drawable (a frame's back buffer).
 void paint(TextEntry& entry);
+void paint(TextEntry& entry, Drawable target);
 
 /* Caret geometry */
 int entry_inset();

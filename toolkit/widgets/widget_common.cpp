@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "toolkit/render/color.h"
-#include "toolkit/render/frame_canvas.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/text_width.h"
 #include "toolkit/render/theme.h"
@@ -86,12 +85,7 @@ void reset_drawing_state(const WidgetCommon& w) {
   values.line_width = 1;
   values.line_style = LineSolid;
   values.clip_mask = None;
-  if (!frame_is_partial()) {
-    XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask, &values);
-    return;
-  }
-  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle, &values);
-  clip_to_frame(w.display, w.gc);
+  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask, &values);
 }
 
 void set_line_width(const WidgetCommon& w, int width) {

@@ -1,9 +1,11 @@
-// The monitor window repaints only what changed; after every step of a scripted session
-// the window (and the back buffer) must be exactly what painting every widget from scratch
-// gives. The reference is painted the way the design draws a frame: the widgets in order
-// into a fresh pixmap of the bare background, every smooth shape composited over pixels
-// read back from it (no frame is being painted, so no shape takes a shortcut). A forced
-// full repaint is compared as well.
+// The monitor window, started and fed events as the program does, takes shortcuts: smooth
+// shapes composited without a read-back where the frame knows the bare background lies
+// under them, and a hover that paints only the crosshair's strips over the graph's
+// picture. After every step of a scripted session the window (and the back buffer) must
+// be exactly what painting every widget from scratch gives. The reference is painted the
+// way the design draws a frame: the widgets in order into a fresh pixmap of the bare
+// background, every smooth shape composited over pixels read back from it (no frame is
+// being painted, so no shape takes a shortcut).
 //
 // Each look and render mode runs in a child process of its own: the theme, the rounded
 // look and the widgets are process-wide and built once per process, as in the program.
@@ -22,14 +24,11 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/window/app_styles_setup.h"
 #include "app/cli/heatstrip_options.h"
-#include "app/window/input_routing.h"
-#include "app/window/main_window.h"
 #include "app/monitor/monitor_actions.h"
-#include "app/window/monitor_layout.h"
 #include "app/monitor/monitor_state.h"
-#include "app/window/monitor_window.h"
+#include "app/window/event_loop.h"
+#include "app/window/monitor_layout.h"
 #include "app/window/repaint.h"
 #include "app/window/window_view.h"
 #include "tests/support/xvfb_server.h"
@@ -37,7 +36,6 @@
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/frame.h"
-#include "toolkit/render/x_errors.h"
 #include "toolkit/widgets/keysyms.h"
 
 namespace {
@@ -114,39 +112,82 @@ void check(const std::string& step) {
   if (back_buffer.pixmap) compare(step, "the back buffer", grab(back_buffer.pixmap, width, height), want, width);
 }
 
-// What the event loop does with each kind of event.
-void press(int x, int y, int button = 1) {
-  if (route_press(x, y, button)) repaint_all();
+// [SECTION] Events, as the server would send them, through the program's dispatch
+void dispatch(XEvent event) {
+  event.xany.display = app_display;
+  event.xany.window = app_window;
+  if (dispatch_event(event)) {
+    std::fprintf(stderr, "an event ended the loop\n");
+    ++failures;
+  }
 }
-void release(int x, int y, int button = 1) {
-  if (route_release(x, y, button)) repaint_all();
+XEvent button_event(int type, int x, int y, unsigned button) {
+  XEvent event{};
+  event.type = type;
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  event.xbutton.button = button;
+  event.xbutton.same_screen = True;
+  return event;
 }
+void press(int x, int y, unsigned button = 1) { dispatch(button_event(ButtonPress, x, y, button)); }
+void release(int x, int y, unsigned button = 1) { dispatch(button_event(ButtonRelease, x, y, button)); }
 void click(int x, int y) {
   press(x, y);
   release(x, y);
 }
 void motion(int x, int y) {
-  route_motion(x, y);
-  repaint_all();
+  XEvent event{};
+  event.type = MotionNotify;
+  event.xmotion.x = x;
+  event.xmotion.y = y;
+  event.xmotion.same_screen = True;
+  dispatch(event);
 }
-void key(unsigned long keysym, const char* text = "") {
-  if (route_key(keysym, text, false)) repaint_all();
+void leave() {
+  XEvent event{};
+  event.type = LeaveNotify;
+  event.xcrossing.detail = NotifyAncestor;
+  dispatch(event);
+}
+void key(unsigned long keysym) {
+  XEvent event{};
+  event.type = KeyPress;
+  event.xkey.keycode = XKeysymToKeycode(app_display, keysym);
+  event.xkey.same_screen = True;
+  dispatch(event);
 }
 void expose(int x, int y, int w, int h) {
-  if (!present_expose(app_display, app_window, x, y, w, h)) repaint_all();
+  XEvent event{};
+  event.type = Expose;
+  event.xexpose.x = x;
+  event.xexpose.y = y;
+  event.xexpose.width = w;
+  event.xexpose.height = h;
+  dispatch(event);
 }
 
 int centre_x(const WidgetBox& box) { return box.x + box.width / 2; }
 int centre_y(const WidgetBox& box) { return box.y + box.height / 2; }
 
-void wait_for_first_expose() {
+// The server's own events up to the first Expose, handled as the loop handles them.
+void run_until_first_expose() {
   for (;;) {
     XEvent event;
     XNextEvent(app_display, &event);
-    if (event.type == Expose && event.xexpose.window == app_window) {
-      expose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
-      return;
-    }
+    dispatch_event(event);
+    if (event.type == Expose && event.xexpose.window == app_window) return;
+  }
+}
+
+// An event that changes nothing sends the server nothing: no paint, not even a request.
+void check_quiet(const std::string& step, const std::function<void()>& event) {
+  XSync(app_display, False);
+  const unsigned long before = XNextRequest(app_display);
+  event();
+  if (XNextRequest(app_display) != before) {
+    std::fprintf(stderr, "%s: %lu requests sent\n", step.c_str(), XNextRequest(app_display) - before);
+    ++failures;
   }
 }
 
@@ -170,24 +211,18 @@ void run_session(const Look& look) {
   HeatstripOptions own;
   if (parse_common_options(int(argv.size()), argv.data(), application_name, application_version,
                            heatstrip_option_table(own), log_field_names, app_options) != 0 ||
-      !open_app_display()) {
+      !start_monitor_window()) {
     std::fprintf(stderr, "cannot set up the window\n");
     ++failures;
     return;
   }
-  app_theme = app_options.theme;
-  install_x_error_handler();
-  create_app_window();
-  show_app_window();
-  setup_app_styles();
-  build_monitor_window();
   MonitorView view = window_monitor_view();
   view.out = nullptr;
   MonitorState& state = monitor_state();
   SysfsTree tree;
   write_zones(tree, 0);
   sample_now(state, view, 100.0, tree.root());
-  wait_for_first_expose();
+  run_until_first_expose();
   check("first exposure");
 
   // A live run of five readings one second apart.
@@ -221,6 +256,15 @@ void run_session(const Look& look) {
   }
   motion(g.x + 400, 20);
   check("pointer leaves the chart");
+  check_quiet("motion outside the chart again", [] { motion(layout::graph.x + 420, 30); });
+  motion(centre_x(g), centre_y(g));
+  check_quiet("motion to where the crosshair is", [&] { motion(centre_x(g), centre_y(g)); });
+  leave();
+  check("pointer leaves the window");
+  check_quiet("leaving again", [] { leave(); });
+  motion(centre_x(g) + 50, centre_y(g) - 20);
+  check("pointer back over the chart");
+  check_quiet("a press on no widget", [] { press(5, 5); });
   for (int button : {4, 4, 5}) {
     motion(centre_x(g), centre_y(g));
     press(centre_x(g), centre_y(g), button);
@@ -233,14 +277,14 @@ void run_session(const Look& look) {
   }
   release(g.x + 240, centre_y(g));
   check("pan ends");
-  key(keysym::lower_r, "r");
+  key(keysym::lower_r);
   check("graph key");
 
   click(centre_x(layout::count), centre_y(layout::count));
   check("count entry focused");
   key(keysym::end);
   key(keysym::backspace);
-  key('3', "3");
+  key('3');
   check("count typed");
   press(layout::count.x + 5, centre_y(layout::count));
   motion(layout::count.x + 40, centre_y(layout::count));
@@ -248,10 +292,10 @@ void run_session(const Look& look) {
   check("count selected by dragging");
   click(centre_x(layout::interval), centre_y(layout::interval));
   key(keysym::home);
-  key('0', "0");
+  key('0');
   key(keysym::left);
   check("interval typed");
-  key(0xFF09, "\t");  // Tab
+  key(0xFF09);  // Tab
   check("focus moved on");
 
   const WidgetBox& l = layout::list;
@@ -270,7 +314,7 @@ void run_session(const Look& look) {
   check("stop");
   click(centre_x(layout::selftest), centre_y(layout::selftest));
   check("self-test");
-  key(keysym::space, " ");
+  key(keysym::space);
   check("space on the focused buttons");
   for (int i = 0; i < 4; ++i) motion(g.x + 100 + 200 * i, g.y + 60);
   check("hover over the example data");
@@ -279,9 +323,8 @@ void run_session(const Look& look) {
   check("partial exposure");
   expose(0, 0, 0, 0);
   check("empty exposure");
-  invalidate_frame();
   repaint_all();
-  check("forced repaint of everything");
+  check("a repaint over the last frame");
 }
 
 // [SECTION] The parent

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -40,6 +42,24 @@ TEST(ExposeCopyRect, DirtyClipsRetainedCopiesAll) {
     EXPECT_EQ(got->width, c.expected->width) << where;
     EXPECT_EQ(got->height, c.expected->height) << where;
   }
+}
+
+TEST(FrameCanvas, BareOnlyBelowWhatEarlierPaintersDrewAndBeforeTheCurrentOneDraws) {
+  FrameCanvas canvas;
+  canvas.drawn_to = 100;
+  canvas.start_serial = 7;
+  struct Case {
+    PixelRect area;
+    unsigned long next_serial;
+    bool bare;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{0, 100, 50, 150}, 7, true, "starts on the first row nothing reaches"},
+      {{0, 99, 50, 150}, 7, false, "its top row is reached"},
+      {{0, 300, 50, 350}, 8, false, "the current painter has sent a request"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bare_under(canvas, c.area, c.next_serial), c.bare) << c.what;
 }
 
 constexpr uint32_t red = 0xff0000;
@@ -183,6 +203,74 @@ TEST_F(FrameOnWindow, RepaintsDoNotDarkenShadows) {
   for (int i = 0; i < 5; ++i) repaint_frame(d_, window_, white, paint_panel);
   XSync(d_, False);
   EXPECT_EQ(pixel(250, 210), once);
+}
+
+// Smooth shapes in a frame come out as they do painted outside one, where every shape is
+// composited over what is read back: whether over the bare background, over an earlier
+// painter's drawing or over the current painter's own.
+TEST_F(FrameOnWindow, ShapesLookTheSameWithOrWithoutTheBareShortcut) {
+  RoundingOn rounding;
+  auto shape = [&](Drawable target, int top) {
+    draw_smooth_rect(d_, target, gc_, 100, top, 400, top + 60, 18, {200, 200, 200},
+                     {180, 180, 180}, {60, 60, 60}, 1.0, nullptr);
+  };
+  struct Case {
+    const char* what;
+    int fill_bottom;  // the first painter fills rows 100 up to this one
+    int shape_top;    // the second painter's shape
+    bool own_fill;    // the second painter fills a stripe under its shape first
+  };
+  const Case cases[] = {
+      {"below an earlier painter", 150, 200, false},
+      {"over an earlier painter's fill", 230, 200, false},
+      {"over its own fill", 150, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto first = [&](Drawable target) { fill(target, blue, 0, 100, 960, c.fill_bottom - 100); };
+    auto second = [&](Drawable target) {
+      if (c.own_fill) fill(target, red, 0, c.shape_top + 20, 960, 10);
+      shape(target, c.shape_top);
+    };
+    repaint_frame(d_, window_, white,
+                  std::vector<FramePainter>{{{0, 100, 960, c.fill_bottom}, first},
+                                            {{100, c.shape_top, 400, c.shape_top + 60}, second}});
+    Pixmap reference = XCreatePixmap(d_, window_, 960, 680, unsigned(DefaultDepth(d_, DefaultScreen(d_))));
+    fill(reference, white);
+    first(reference);
+    second(reference);
+    XSync(d_, False);
+    XImage* got = XGetImage(d_, window_, 60, c.shape_top - 30, 380, 130, AllPlanes, ZPixmap);
+    XImage* want = XGetImage(d_, reference, 60, c.shape_top - 30, 380, 130, AllPlanes, ZPixmap);
+    ASSERT_TRUE(got && want);
+    int differing = 0;
+    for (int y = 0; y < 130; ++y)
+      for (int x = 0; x < 380; ++x) differing += XGetPixel(got, x, y) != XGetPixel(want, x, y);
+    EXPECT_EQ(differing, 0);
+    XDestroyImage(got);
+    XDestroyImage(want);
+    XFreePixmap(d_, reference);
+  }
+}
+
+TEST_F(FrameOnWindow, RepaintedAreasReachTheBufferAndOnlyThoseTheWindow) {
+  render_mode() = RenderMode::retained;
+  repaint(window_, red);
+  repaint_areas(d_, window_, {{10, 10, 20, 20}}, [&](Drawable target) {
+    fill(target, blue, 10, 10, 10, 10);
+    fill(target, blue, 500, 500, 10, 10);  // outside the areas: not shown yet
+  });
+  XSync(d_, False);
+  EXPECT_EQ(pixel(15, 15), blue);
+  EXPECT_EQ(pixel(505, 505), red);
+  EXPECT_EQ(pixel_at(d_, back_buffer.pixmap, 15, 15), blue) << "the buffer holds the change";
+
+  Window other = map_test_window(d_, 0, 0, 100, 100);
+  repaint_areas(d_, other, {{0, 0, 5, 5}}, [&](Drawable target) { fill(target, blue, 0, 0, 5, 5); });
+  XSync(d_, False);
+  EXPECT_EQ(pixel_at(d_, other, 2, 2), blue) << "no frame of that window: painted straight into it";
+  EXPECT_EQ(pixel_at(d_, back_buffer.pixmap, 2, 2), red);
+  XDestroyWindow(d_, other);
 }
 
 }  // namespace

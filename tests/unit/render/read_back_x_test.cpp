@@ -33,7 +33,7 @@ TEST(ReadWindowPixels, HonoursByteOrderAndRowStride) {
   const std::vector<uint32_t> window = {0x112233, 0x445566, 0x778899,
                                         0xaabbcc, 0xddeeff, 0x010203};
   // The shape covers the middle of the first row opaquely: that pixel is not read.
-  const SmoothRectBuffer shape{{0, 0xff000000, 0x10000000, 0, 0, 0x80000000}, 3, 2, 0};
+  const SmoothRectBuffer shape{{0, 0xff000000, 0x10000000, 0, 0, 0x80000000}, 3, 2, 0, {}};
   const std::vector<uint32_t> expected = {0x112233, 0, 0x778899, 0xaabbcc, 0xddeeff, 0x010203};
   struct Case {
     const char* what;
