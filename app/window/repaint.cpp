@@ -27,9 +27,8 @@ std::vector<FramePainter> monitor_painters() {
   std::vector<FramePainter> painters;
   painters.reserve(widget_count);
   for (const MonitorWidget& widget : ui.widgets) {
-    const WidgetCommon& w = common_of(widget);
-    painters.push_back({{w.left, w.top, w.right, w.bottom},
-                        [&widget](Drawable target) { paint_widget(widget, target); }});
+    const PixelRect reach = std::visit([](auto* w) { return w ? paint_reach(*w) : PixelRect{}; }, widget);
+    painters.push_back({reach, [&widget](Drawable target) { paint_widget(widget, target); }});
   }
   return painters;
 }

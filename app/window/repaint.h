@@ -8,7 +8,7 @@
 // background and shows it in the window in one copy.
 void repaint_all();
 
-// The frame's painters: one per widget, in the table's order, each with its box.
+// The frame's painters: one per widget, in the table's order, each with its reach.
 std::vector<FramePainter> monitor_painters();
 
 // Paints every widget in order into `target`, which holds the bare background.

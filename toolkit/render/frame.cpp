@@ -21,15 +21,19 @@ bool frame_in_pixmap = false;
 
 FrameCanvas* canvas_now = nullptr;
 
-// Lines of up to four pixels centred on a painter's top or bottom edge reach this far out.
-constexpr int edge_reach = 2;
-
 }  // namespace
 
 FrameCanvas* active_canvas() { return canvas_now; }
 
-bool bare_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial) {
-  return next_serial == canvas.start_serial && area.y0 >= canvas.drawn_to;
+bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial) {
+  if (next_serial != canvas.start_serial) return false;
+  for (const PixelRect& reach : canvas.reached) {
+    if (overlaps(reach, area)) return false;
+  }
+  for (const FrameShape& shape : canvas.shapes) {
+    if (!shape.known && overlaps(shape.ink, area)) return false;
+  }
+  return true;
 }
 
 std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int width, int height,
@@ -100,11 +104,8 @@ void paint_in_order(Display* display, FrameCanvas& canvas,
   for (const FramePainter& painter : painters) {
     if (!painter.paint) continue;
     canvas.start_serial = XNextRequest(display);
-    canvas.shapes_to = INT_MIN;
     painter.paint(canvas.target);
-    if (XNextRequest(display) == canvas.start_serial) continue;
-    const int reach = painter.box.y1 >= INT_MAX - edge_reach ? INT_MAX : painter.box.y1 + edge_reach;
-    canvas.drawn_to = std::max({canvas.drawn_to, reach, canvas.shapes_to});
+    if (XNextRequest(display) != canvas.start_serial) canvas.reached.push_back(painter.reach);
   }
   canvas_now = nullptr;
 }
@@ -148,7 +149,6 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
   canvas.width = buffer.width;
   canvas.height = buffer.height;
   canvas.background = uint32_t(background_pixel & 0xffffff);
-  canvas.drawn_to = INT_MIN;
   paint_in_order(display, canvas, painters);
   XCopyArea(display, buffer.pixmap, window, gc, 0, 0, unsigned(buffer.width),
             unsigned(buffer.height), 0, 0);

@@ -6,6 +6,7 @@
 
 #include "toolkit/render/pixel_rect.h"
 #include "toolkit/render/render_mode.h"
+#include "toolkit/render/smooth_rect.h"
 #include "toolkit/render/x_forward.h"
 
 // Every frame is painted off screen into the back buffer's pixmap, then copied to the
@@ -32,11 +33,10 @@ extern bool presented;
 // True when the exposure was repaired from the back buffer; false: repaint everything.
 bool present_expose(Display* display, Window window, int x, int y, int width, int height);
 
-// One painter of a frame. It draws inside the rows of `box`, lines of up to four pixels
-// on its edges included, except for the shadows of its smooth shapes, which the frame
-// sees for itself; across, it may draw anywhere.
+// One painter of a frame, and where its drawing reaches, besides the shadows of its smooth
+// shapes, which the frame sees for itself.
 struct FramePainter {
-  PixelRect box;
+  PixelRect reach;
   std::function<void(Drawable target)> paint;
 };
 
@@ -44,9 +44,10 @@ struct FramePainter {
 // order, and copies it to the window once. Starting each frame from the bare background
 // matters: shapes blend their soft edges and shadows with what lies under them, so
 // painting over the previous frame would darken those shadows a little more on every
-// repaint. A smooth shape that only the background can lie under yet (no painter before
-// it reached its rows, and its own painter has drawn nothing so far) is composited in
-// memory, without reading the pixmap back. The copy then answers later exposures when the
+// repaint. Under a smooth shape the frame knows every pixel while no painter's drawing
+// reaches there (its own painter has drawn nothing yet): the background, and the shapes
+// it composited there itself; such a shape is composited in memory, without reading the
+// pixmap back. The copy then answers later exposures when the
 // mode keeps one, the window is viewable and exposures have begun. Holds the frame lock
 // that with_last_frame waits for.
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
@@ -72,21 +73,29 @@ bool with_last_frame(Window window,
                      const std::function<void(Pixmap pixmap, int width, int height)>& read);
 
 /* The frame being painted, for the smooth shapes */
+// A smooth shape drawn into the frame: its buffer's key and top-left corner, its ink, and
+// whether it was composited over pixels the frame knew.
+struct FrameShape {
+  SmoothRectKey key;
+  int left = 0, top = 0;
+  PixelRect ink;
+  bool known = false;
+};
 struct FrameCanvas {
   Drawable target = 0;
   int width = 0, height = 0;
   uint32_t background = 0;  // 0xRRGGBB the frame was filled with
-  // Nothing the painters before the current one drew reaches this row or any below it.
-  int drawn_to = 0;
-  // The row below the lowest one the current painter's smooth shapes reach.
-  int shapes_to = 0;
+  std::vector<PixelRect> reached;  // by the earlier painters that drew
+  std::vector<FrameShape> shapes;  // in the order they were drawn
   unsigned long start_serial = 0;  // the X request serial when the current painter began
 };
 // The canvas of the frame being painted, or nullptr between frames.
 FrameCanvas* active_canvas();
-// True when nothing but the background can lie under `area` of the target: nothing the
-// earlier painters drew reaches its rows, and the current one has sent no request yet.
-bool bare_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial);
+// True when the frame knows every pixel under `area` of its target: the current painter
+// has sent no request yet, no earlier painter reached the area, and each shape drawn over
+// it was composited over known pixels. They are then the background with those shapes
+// composited over it in order.
+bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial);
 
 /* Expose geometry (pure) */
 // What the back buffer copies to answer an exposure of (x, y, width, height) on a buffer of

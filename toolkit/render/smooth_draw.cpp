@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 #include "toolkit/render/frame.h"
@@ -130,39 +129,90 @@ std::vector<PixelRect> around(const PixelRect& area, const PixelRect& hole) {
   return parts;
 }
 
-// Composites the shape (buffer at left, top of `d`) over the pixels of `area` of `d`: over
-// `background` when that is all that can lie there, otherwise over what is read back. Its
-// opaque interior needs neither and is filled on the server.
-Composed compose(Display* display, Drawable d, GC gc, const SmoothRectBuffer& shape,
-                 const SmoothRectKey& key, int left, int top, const PixelRect& area,
-                 std::optional<uint32_t> background) {
+// Composites `shape` over the `part` of the band buffer `pixels` (whose top-left corner is
+// (band.x0, band.y0) and whose rows are band.width() wide); the shape's buffer starts at
+// (left, top).
+void composite_part(const SmoothRectBuffer& shape, int left, int top, const PixelRect& band,
+                    const PixelRect& part, std::vector<uint32_t>& pixels) {
+  composite_region(shape, part.x0 - left, part.y0 - top,
+                   pixels.data() + std::size_t(part.y0 - band.y0) * band.width() + (part.x0 - band.x0),
+                   part.width(), part.height(), std::size_t(band.width()));
+}
+
+// What the frame knows lies under `band`: its background, and the shapes it composited
+// there before, composited again in their order.
+void known_pixels(const FrameCanvas& canvas, const PixelRect& band, std::vector<uint32_t>& pixels) {
+  pixels.assign(std::size_t(band.width()) * band.height(), canvas.background);
+  for (const FrameShape& earlier : canvas.shapes) {
+    const PixelRect part = intersection(band, earlier.ink);
+    if (part.empty()) continue;
+    // Looked up without inserting: an insertion may empty the cache under the caller.
+    const SmoothRectBuffer* buffer = smooth_rect_cache().find(earlier.key);
+    SmoothRectBuffer rendered;
+    if (!buffer) {
+      rendered = render_smooth_rect(earlier.key, true);
+      buffer = &rendered;
+    }
+    composite_part(*buffer, earlier.left, earlier.top, band, part, pixels);
+  }
+}
+
+// A shape to draw: its key, its rendered buffer with its top-left corner, and its ink, in
+// the drawable's pixels.
+struct Placed {
+  SmoothRectKey key;
+  const SmoothRectBuffer* buffer = nullptr;
+  int left = 0, top = 0;
+  PixelRect ink;
+};
+
+// Composites the shapes in order over the pixels of `area` of `d`: over what the frame
+// knows lies there when it does (`known`), otherwise over what is read back. A lone
+// shape's opaque interior needs neither and is filled on the server.
+Composed compose(Display* display, Drawable d, GC gc, const std::vector<Placed>& shapes,
+                 const PixelRect& area, const FrameCanvas* known) {
   const int width = area.width();
   const int band_rows = int(std::clamp<long>(pixels_per_band / width, 1, area.height()));
-  PixelRect hole = opaque_interior(key, shape.margin);
-  hole = intersection({hole.x0 + left, hole.y0 + top, hole.x1 + left, hole.y1 + top}, area);
-  std::vector<uint32_t> pixels;
+  PixelRect hole;
+  if (shapes.size() == 1) {
+    const Placed& only = shapes.front();
+    hole = opaque_interior(only.key, only.buffer->margin);
+    hole = intersection({hole.x0 + only.left, hole.y0 + only.top, hole.x1 + only.left,
+                         hole.y1 + only.top}, area);
+  }
+  // Kept from one shape to the next: a band's buffer is large enough that a new one would
+  // be mapped afresh, and faulted in page by page, every time.
+  static std::vector<uint32_t> pixels;
   for (int y0 = area.y0; y0 < area.y1; y0 += band_rows) {
     const PixelRect band{area.x0, y0, area.x1, std::min(area.y1, y0 + band_rows)};
     const PixelRect band_hole = intersection(band, hole);
-    pixels.assign(std::size_t(width) * band.height(), background.value_or(0));
-    if (!background) {
+    if (known) {
+      known_pixels(*known, band, pixels);
+    } else {
+      pixels.assign(std::size_t(width) * band.height(), 0);
+      const Placed& first = shapes.front();
       for (const PixelRect& part : read_back_areas(band, band_hole)) {
-        if (!read_back(display, d, shape, left, top, part, pixels.data(), band.x0, band.y0, width)) {
+        if (!read_back(display, d, *first.buffer, first.left, first.top, part, pixels.data(),
+                       band.x0, band.y0, width)) {
           return Composed::no_read_back;
         }
       }
     }
     const std::vector<PixelRect> parts = around(band, band_hole);
-    for (const PixelRect& part : parts) {
-      composite_region(shape, part.x0 - left, part.y0 - top,
-                       pixels.data() + std::size_t(part.y0 - band.y0) * width + (part.x0 - band.x0),
-                       part.width(), part.height(), std::size_t(width));
+    for (const Placed& shape : shapes) {
+      for (const PixelRect& part : parts) {
+        const PixelRect inked = intersection(part, shape.ink);
+        if (!inked.empty()) composite_part(*shape.buffer, shape.left, shape.top, band, inked, pixels);
+      }
     }
     if (!put_pixels(display, d, gc, pixels, band.x0, band.y0, width, band.height(), parts)) {
       return Composed::no_image;
     }
   }
-  if (!hole.empty()) fill_interior(display, d, gc, shape, left, top, hole);
+  if (!hole.empty()) {
+    const Placed& only = shapes.front();
+    fill_interior(display, d, gc, *only.buffer, only.left, only.top, hole);
+  }
   return Composed::done;
 }
 
@@ -176,51 +226,62 @@ bool put_opaque_variant(Display* display, Drawable d, GC gc, const SmoothRectKey
 
 }  // namespace
 
-bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1,
-                      int radius, Rgb top, Rgb bottom, Rgb border, double opacity,
-                      const Rgb* backdrop) {
-  const int w = x1 - x0;
-  const int h = y1 - y0;
-  if (w <= 2 || h <= 2) return false;
+bool draw_smooth_rects(Display* display, Drawable d, GC gc, const std::vector<SmoothShape>& shapes) {
+  if (shapes.empty()) return true;
+  for (const SmoothShape& shape : shapes) {
+    if (shape.x1 - shape.x0 <= 2 || shape.y1 - shape.y0 <= 2) return false;
+  }
   if (!visual_supports_blending(display)) return false;
 
   const RoundedLook& look = rounded_look();
-  SmoothRectKey key{w,
-                    h,
-                    std::min(radius, std::min(w, h) / 2),
-                    look.border_width,
-                    look.shadow_offset,
-                    look.shadow_blur,
-                    opacity * look.shadow_opacity,
-                    top,
-                    bottom,
-                    border,
-                    backdrop ? *backdrop : look.backdrop};
-  const SmoothRectBuffer& shape = cached_render(key);
+  std::vector<SmoothRectKey> keys;
+  for (const SmoothShape& shape : shapes) {
+    const int w = shape.x1 - shape.x0;
+    const int h = shape.y1 - shape.y0;
+    keys.push_back({w, h, std::min(shape.radius, std::min(w, h) / 2), look.border_width,
+                    look.shadow_offset, look.shadow_blur, shape.opacity * look.shadow_opacity,
+                    shape.top, shape.bottom, shape.border,
+                    shape.backdrop ? *shape.backdrop : look.backdrop});
+  }
+  // Rendered before any is looked up: an insertion that empties the cache would take an
+  // earlier one's buffer with it, and a second round then finds or inserts each for good.
+  for (const SmoothRectKey& key : keys) cached_render(key);
+  std::vector<Placed> placed;
+  PixelRect inks;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const SmoothRectBuffer& buffer = cached_render(keys[i]);
+    const int left = shapes[i].x0 - buffer.margin;
+    const int top = shapes[i].y0 - buffer.margin;
+    // Outside its ink the buffer is transparent: nothing there changes.
+    const PixelRect ink{buffer.ink.x0 + left, buffer.ink.y0 + top, buffer.ink.x1 + left,
+                        buffer.ink.y1 + top};
+    placed.push_back({keys[i], &buffer, left, top, ink});
+    inks = bounding(inks, ink);
+  }
+
   FrameCanvas* canvas = active_canvas();
   if (canvas && canvas->target != d) canvas = nullptr;
-
   int dw, dh;
   if (!drawable_size(display, d, canvas, dw, dh)) return false;
-  const int left = x0 - shape.margin;
-  const int top_y = y0 - shape.margin;
-  // Outside its ink the buffer is transparent: nothing there changes.
-  const PixelRect ink{shape.ink.x0 + left, shape.ink.y0 + top_y, shape.ink.x1 + left,
-                      shape.ink.y1 + top_y};
-  const PixelRect area = intersection(ink, {0, 0, dw, dh});
+  const PixelRect area = intersection(inks, {0, 0, dw, dh});
   if (area.empty()) return true;
-  std::optional<uint32_t> background;
+  const bool known = canvas && knows_under(*canvas, inks, XNextRequest(display));
+  const Composed result = compose(display, d, gc, placed, area, known ? canvas : nullptr);
   if (canvas) {
-    if (bare_under(*canvas, ink, XNextRequest(display))) background = canvas->background;
-    canvas->shapes_to = std::max(canvas->shapes_to, ink.y1);
+    for (const Placed& shape : placed) {
+      canvas->shapes.push_back({shape.key, shape.left, shape.top, shape.ink, known && result == Composed::done});
+    }
   }
-  switch (compose(display, d, gc, shape, key, left, top_y, area, background)) {
-    case Composed::done:
-      return true;
-    case Composed::no_read_back:
-      return put_opaque_variant(display, d, gc, key, left, top_y);
-    case Composed::no_image:
-      return false;
+  if (result != Composed::no_read_back) return result == Composed::done;
+  for (const Placed& shape : placed) {
+    if (!put_opaque_variant(display, d, gc, shape.key, shape.left, shape.top)) return false;
   }
-  return false;
+  return true;
+}
+
+bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1,
+                      int radius, Rgb top, Rgb bottom, Rgb border, double opacity,
+                      const Rgb* backdrop) {
+  return draw_smooth_rects(display, d, gc,
+                           {{x0, y0, x1, y1, radius, top, bottom, border, opacity, backdrop}});
 }

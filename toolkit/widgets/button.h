@@ -32,3 +32,4 @@ void activate(Button& button);
 // Into its window; the second form into another drawable (a frame's back buffer).
 void paint(Button& button);
 void paint(Button& button, Drawable target);
+inline PixelRect paint_reach(const Button& button) { return box_reach(button.common); }

@@ -175,6 +175,8 @@ bool on_key(Graph& graph, unsigned long keysym);
 // Into its window; the second form into another drawable (a frame's back buffer).
 void paint(Graph& graph);
 void paint(Graph& graph, Drawable target);
+// An x label centred on a point near the plot's end runs past the box's side.
+inline PixelRect paint_reach(const Graph& graph) { return row_reach(graph.common); }
 // Shows the crosshair and read-out where the hover puts them now, over the picture the
 // last paint left; nothing when they look as drawn, or without a picture.
 void show_hover(Graph& graph);

@@ -52,6 +52,8 @@ void set_text(Label& label, std::string text);
 // Into its window; the second form into another drawable (a frame's back buffer).
 void paint(Label& label);
 void paint(Label& label, Drawable target);
+// Its lines and the highlight, wherever the layout puts them (past the box when long).
+PixelRect paint_reach(const Label& label);
 
 /* Layout */
 // '&&' shows one '&'; any other '&' is dropped.

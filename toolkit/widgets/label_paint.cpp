@@ -2,6 +2,21 @@
 
 #include "toolkit/widgets/label.h"
 
+PixelRect paint_reach(const Label& label) {
+  const WidgetCommon& w = label.common;
+  if (!w.visible) return {};
+  const TextMetrics m = widget_metrics(w);
+  const LabelLayout layout = label_layout(label, m);
+  PixelRect reach;
+  for (const LabelLine& line : layout.lines) {
+    reach = bounding(reach, {line.x, line.top, line.x + m.width(line.text), line.top + layout.line_height});
+  }
+  const LabelHighlight& h = layout.highlight;
+  if (h.shown) reach = bounding(reach, {h.x, h.y, h.x + h.width, h.y + h.height});
+  // Glyphs may reach a little past their advance and the line.
+  return reach.empty() ? reach : grown(reach, 2, 2, 2, 2);
+}
+
 void paint(Label& label) { paint(label, label.common.window); }
 
 void paint(Label& label, Drawable target) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "toolkit/render/boxes.h"
 #include "toolkit/render/style.h"
@@ -38,16 +39,49 @@ struct Painter {
   }
 };
 
-void paint_details(const Painter& p) {
+// Whether each title ends clear of every later cell and what its box draws past its sides:
+// the cells can then all be drawn before the titles, which come out the same.
+bool titles_clear_of_later_cells(const std::vector<PixelRect>& cells,
+                                 const std::vector<const std::string*>& titles,
+                                 const TextMetrics& m, int overhang) {
+  for (size_t k = 0; k < cells.size(); ++k) {
+    // Glyphs may reach a little past their advance.
+    const int title_end = cells[k].x0 + 5 + m.width(*titles[k]) + 2;
+    for (size_t later = k + 1; later < cells.size(); ++later) {
+      if (title_end > cells[later].x0 - overhang) return false;
+    }
+  }
+  return true;
+}
+
+void paint_header(const Painter& p) {
   const ListView& list = p.list;
   const WidgetCommon& w = list.common;
+  std::vector<PixelRect> cells;
+  std::vector<const std::string*> titles;
   for (size_t j = 0; j < list.columns.size(); ++j) {
     ColumnSpan span = column_span(list, j);
     if (span.right <= span.left) continue;
-    p.box(span.left, w.top + 1, span.right, w.top + list.header_height);
-    p.text(span.left + 5, w.top + (list.header_height + p.m.ascent - p.m.descent - 1) / 2 + 1,
-           list.columns[j].title);
+    cells.push_back({span.left, w.top + 1, span.right, w.top + list.header_height});
+    titles.push_back(&list.columns[j].title);
   }
+  const int baseline = w.top + (list.header_height + p.m.ascent - p.m.descent - 1) / 2 + 1;
+  if (titles_clear_of_later_cells(cells, titles, p.m, box_overhang())) {
+    // One composite for all the cells rather than one each.
+    draw_boxes(w.display, p.target, w.gc, p.style, cells);
+    for (size_t k = 0; k < cells.size(); ++k) p.text(cells[k].x0 + 5, baseline, *titles[k]);
+    return;
+  }
+  for (size_t k = 0; k < cells.size(); ++k) {
+    p.box(cells[k].x0, cells[k].y0, cells[k].x1, cells[k].y1);
+    p.text(cells[k].x0 + 5, baseline, *titles[k]);
+  }
+}
+
+void paint_details(const Painter& p) {
+  const ListView& list = p.list;
+  const WidgetCommon& w = list.common;
+  paint_header(p);
   int n = visible_rows(list);
   if (n <= 0 || list.first_row < 0) return;
   int width = box_width(w) - 4;

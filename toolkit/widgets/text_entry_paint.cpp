@@ -51,6 +51,23 @@ void paint_caret(const TextEntry& e, const TextMetrics& m, int origin, Drawable 
 
 }  // namespace
 
+PixelRect paint_reach(const TextEntry& entry) {
+  const WidgetCommon& w = entry.common;
+  PixelRect reach = box_reach(w);
+  if (reach.empty()) return reach;
+  const TextMetrics m = widget_metrics(w);
+  for (const EntryGlyph& glyph : entry_glyphs(entry, m)) {
+    const int width = m.width(std::string_view(&glyph.glyph, 1));
+    reach = bounding(reach, {glyph.x - 2, reach.y0, glyph.x + width + 2, reach.y1});
+  }
+  const int origin = entry_origin(entry, m);
+  if (w.text.empty() && !entry.placeholder.empty()) {
+    reach = bounding(reach, {origin - 2, reach.y0, origin + m.width(entry.placeholder) + 2, reach.y1});
+  }
+  const int caret_x = origin + prefix_width(entry, entry.caret, m) - entry.scroll_x;
+  return bounding(reach, {caret_x - 2, reach.y0, caret_x + 3, reach.y1});
+}
+
 void paint(TextEntry& entry) { paint(entry, entry.common.window); }
 
 void paint(TextEntry& entry, Drawable target) {

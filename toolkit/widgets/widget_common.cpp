@@ -80,6 +80,23 @@ void set_style_text(Style& style, const WidgetCommon& w, Rgb color) {
   style.text_color = pixel_of(w, color);
 }
 
+namespace {
+// Half of the widest line drawn on a box's edge.
+constexpr int edge_reach = 2;
+// Far beyond any window.
+constexpr int unbounded = 1 << 20;
+}  // namespace
+
+PixelRect box_reach(const WidgetCommon& w) {
+  if (!w.visible) return {};
+  return grown({w.left, w.top, w.right, w.bottom}, edge_reach, edge_reach, edge_reach, edge_reach);
+}
+
+PixelRect row_reach(const WidgetCommon& w) {
+  const PixelRect box = box_reach(w);
+  return box.empty() ? box : PixelRect{-unbounded, box.y0, unbounded, box.y1};
+}
+
 void reset_drawing_state(const WidgetCommon& w) {
   XGCValues values{};
   values.line_width = 1;
