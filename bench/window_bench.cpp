@@ -24,6 +24,7 @@
 #include "app/window/window_view.h"
 #include "bench/bench_figures.h"
 #include "bench/sysfs_tree.h"
+#include "tests/support/window_events.h"
 #include "tests/support/xvfb_server.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
@@ -117,23 +118,6 @@ void dispatch(XEvent event) {
   dispatch_event(event);
 }
 
-void dispatch_motion(int x, int y) {
-  XEvent event{};
-  event.type = MotionNotify;
-  event.xmotion.x = x;
-  event.xmotion.y = y;
-  event.xmotion.same_screen = True;
-  dispatch(event);
-}
-
-void dispatch_expose(int width, int height) {
-  XEvent event{};
-  event.type = Expose;
-  event.xexpose.width = width;
-  event.xexpose.height = height;
-  dispatch(event);
-}
-
 // The server's events up to the first Expose, handled as the loop handles them.
 void run_until_first_expose() {
   for (;;) {
@@ -202,8 +186,8 @@ void BM_RepaintHover(benchmark::State& state) {
   const WidgetBox chart = widget_box("zone_graph");
   int step = 0;
   for (auto _ : state) {
-    dispatch_motion(chart.x + 40 + (step * 37) % (chart.width - 60),
-                    chart.y + 30 + (step * 11) % (chart.height - 80));
+    dispatch(motion_event(chart.x + 40 + (step * 37) % (chart.width - 60),
+                          chart.y + 30 + (step * 11) % (chart.height - 80)));
     ++step;
     XSync(app_display, False);
   }
@@ -226,7 +210,7 @@ void BM_ExposeFromBackBuffer(benchmark::State& state) {
 void BM_ExposeImmediate(benchmark::State& state) {
   render_mode() = RenderMode::immediate;
   for (auto _ : state) {
-    dispatch_expose(default_window_width, default_window_height);
+    dispatch(expose_event(0, 0, default_window_width, default_window_height));
     XSync(app_display, False);
   }
 }

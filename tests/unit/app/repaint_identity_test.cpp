@@ -31,6 +31,7 @@
 #include "app/window/monitor_layout.h"
 #include "app/window/repaint.h"
 #include "app/window/window_view.h"
+#include "tests/support/window_events.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/unit/app/sysfs_tree.h"
 #include "toolkit/options/app_options.h"
@@ -121,51 +122,16 @@ void dispatch(XEvent event) {
     ++failures;
   }
 }
-XEvent button_event(int type, int x, int y, unsigned button) {
-  XEvent event{};
-  event.type = type;
-  event.xbutton.x = x;
-  event.xbutton.y = y;
-  event.xbutton.button = button;
-  event.xbutton.same_screen = True;
-  return event;
-}
 void press(int x, int y, unsigned button = 1) { dispatch(button_event(ButtonPress, x, y, button)); }
 void release(int x, int y, unsigned button = 1) { dispatch(button_event(ButtonRelease, x, y, button)); }
 void click(int x, int y) {
   press(x, y);
   release(x, y);
 }
-void motion(int x, int y) {
-  XEvent event{};
-  event.type = MotionNotify;
-  event.xmotion.x = x;
-  event.xmotion.y = y;
-  event.xmotion.same_screen = True;
-  dispatch(event);
-}
-void leave() {
-  XEvent event{};
-  event.type = LeaveNotify;
-  event.xcrossing.detail = NotifyAncestor;
-  dispatch(event);
-}
-void key(unsigned long keysym) {
-  XEvent event{};
-  event.type = KeyPress;
-  event.xkey.keycode = XKeysymToKeycode(app_display, keysym);
-  event.xkey.same_screen = True;
-  dispatch(event);
-}
-void expose(int x, int y, int w, int h) {
-  XEvent event{};
-  event.type = Expose;
-  event.xexpose.x = x;
-  event.xexpose.y = y;
-  event.xexpose.width = w;
-  event.xexpose.height = h;
-  dispatch(event);
-}
+void motion(int x, int y) { dispatch(motion_event(x, y)); }
+void leave() { dispatch(leave_event()); }
+void key(unsigned long keysym) { dispatch(key_event(app_display, keysym)); }
+void expose(int x, int y, int w, int h) { dispatch(expose_event(x, y, w, h)); }
 
 int centre_x(const WidgetBox& box) { return box.x + box.width / 2; }
 int centre_y(const WidgetBox& box) { return box.y + box.height / 2; }

@@ -24,17 +24,6 @@ class GraphHover : public PaintTest, public ::testing::WithParamInterface<LookCa
  protected:
   static constexpr int width = 480, height = 300;
 
-  std::vector<uint32_t> pixels_of_drawable(Drawable d) {
-    XSync(display, False);
-    std::vector<uint32_t> pixels;
-    XImage* image = XGetImage(display, d, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (!image) return pixels;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-    XDestroyImage(image);
-    return pixels;
-  }
-
   // A copy of the graph painted whole over the window's white background.
   std::vector<uint32_t> full_paint_of(const Graph& graph) {
     Pixmap pixmap = XCreatePixmap(display, window, width, height,
@@ -43,7 +32,7 @@ class GraphHover : public PaintTest, public ::testing::WithParamInterface<LookCa
     XFillRectangle(display, pixmap, gc, 0, 0, width, height);
     Graph copy = graph;
     paint(copy, pixmap);
-    std::vector<uint32_t> pixels = pixels_of_drawable(pixmap);
+    std::vector<uint32_t> pixels = read_pixels(display, pixmap, width, height);
     XFreePixmap(display, copy.picture.pixmap);
     XFreePixmap(display, pixmap);
     return pixels;
@@ -52,7 +41,7 @@ class GraphHover : public PaintTest, public ::testing::WithParamInterface<LookCa
   // Pixels of the window that differ from a full paint.
   int differing(const Graph& graph) {
     const std::vector<uint32_t> want = full_paint_of(graph);
-    const std::vector<uint32_t> got = pixels_of_drawable(window);
+    const std::vector<uint32_t> got = read_pixels(display, window, width, height);
     if (got.size() != want.size()) return -1;
     int count = 0;
     for (std::size_t i = 0; i < got.size(); ++i) count += got[i] != want[i];
