@@ -50,9 +50,10 @@ const SmoothRectBuffer& cached_render(const SmoothRectKey& key) {
 }
 
 // Reads the drawable's pixels of `area` into the band buffer `base`, whose top-left corner
-// is (X0, Y0) and whose rows are `stride` wide; (left, top) is where the shape's buffer
-// starts. False when the server returns no image, as for a window partly off the screen.
-bool read_back(Display* display, Drawable d, const SmoothRectBuffer& shape, int left, int top,
+// is (X0, Y0) and whose rows are `stride` wide. With a lone shape (buffer at left, top)
+// the pixels it covers opaquely are skipped. False when the server returns no image, as
+// for a window partly off the screen.
+bool read_back(Display* display, Drawable d, const SmoothRectBuffer* shape, int left, int top,
                const PixelRect& area, uint32_t* base, int X0, int Y0, int stride) {
   const int width = area.x1 - area.x0;
   const int height = area.y1 - area.y0;
@@ -171,48 +172,46 @@ struct Placed {
 // shape's opaque interior needs neither and is filled on the server.
 Composed compose(Display* display, Drawable d, GC gc, const std::vector<Placed>& shapes,
                  const PixelRect& area, const FrameCanvas* known) {
-  const int width = area.width();
-  const int band_rows = int(std::clamp<long>(pixels_per_band / width, 1, area.height()));
+  const bool lone = shapes.size() == 1;
+  const Placed& first = shapes.front();
   PixelRect hole;
-  if (shapes.size() == 1) {
-    const Placed& only = shapes.front();
-    hole = opaque_interior(only.key, only.buffer->margin);
-    hole = intersection({hole.x0 + only.left, hole.y0 + only.top, hole.x1 + only.left,
-                         hole.y1 + only.top}, area);
+  if (lone) {
+    hole = opaque_interior(first.key, first.buffer->margin);
+    hole = intersection({hole.x0 + first.left, hole.y0 + first.top, hole.x1 + first.left,
+                         hole.y1 + first.top}, area);
   }
   // Kept from one shape to the next: a band's buffer is large enough that a new one would
   // be mapped afresh, and faulted in page by page, every time.
   static std::vector<uint32_t> pixels;
-  for (int y0 = area.y0; y0 < area.y1; y0 += band_rows) {
-    const PixelRect band{area.x0, y0, area.x1, std::min(area.y1, y0 + band_rows)};
-    const PixelRect band_hole = intersection(band, hole);
-    if (known) {
-      known_pixels(*known, band, pixels);
-    } else {
-      pixels.assign(std::size_t(width) * band.height(), 0);
-      const Placed& first = shapes.front();
-      for (const PixelRect& part : read_back_areas(band, band_hole)) {
-        if (!read_back(display, d, *first.buffer, first.left, first.top, part, pixels.data(),
-                       band.x0, band.y0, width)) {
+  // What is known needs no request; what is read back is read in few.
+  const std::vector<PixelRect> chunks = known ? around(area, hole) : read_back_areas(area, hole);
+  for (const PixelRect& chunk : chunks) {
+    const int width = chunk.width();
+    const int band_rows = int(std::clamp<long>(pixels_per_band / width, 1, chunk.height()));
+    for (int y0 = chunk.y0; y0 < chunk.y1; y0 += band_rows) {
+      const PixelRect band{chunk.x0, y0, chunk.x1, std::min(chunk.y1, y0 + band_rows)};
+      if (known) {
+        known_pixels(*known, band, pixels);
+      } else {
+        pixels.assign(std::size_t(width) * band.height(), 0);
+        if (!read_back(display, d, lone ? first.buffer : nullptr, first.left, first.top, band,
+                       pixels.data(), band.x0, band.y0, width)) {
           return Composed::no_read_back;
         }
       }
-    }
-    const std::vector<PixelRect> parts = around(band, band_hole);
-    for (const Placed& shape : shapes) {
-      for (const PixelRect& part : parts) {
-        const PixelRect inked = intersection(part, shape.ink);
-        if (!inked.empty()) composite_part(*shape.buffer, shape.left, shape.top, band, inked, pixels);
+      const std::vector<PixelRect> parts = around(band, intersection(band, hole));
+      for (const Placed& shape : shapes) {
+        for (const PixelRect& part : parts) {
+          const PixelRect inked = intersection(part, shape.ink);
+          if (!inked.empty()) composite_part(*shape.buffer, shape.left, shape.top, band, inked, pixels);
+        }
+      }
+      if (!put_pixels(display, d, gc, pixels, band.x0, band.y0, width, band.height(), parts)) {
+        return Composed::no_image;
       }
     }
-    if (!put_pixels(display, d, gc, pixels, band.x0, band.y0, width, band.height(), parts)) {
-      return Composed::no_image;
-    }
   }
-  if (!hole.empty()) {
-    const Placed& only = shapes.front();
-    fill_interior(display, d, gc, *only.buffer, only.left, only.top, hole);
-  }
+  if (!hole.empty()) fill_interior(display, d, gc, *first.buffer, first.left, first.top, hole);
   return Composed::done;
 }
 

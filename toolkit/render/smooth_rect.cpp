@@ -128,12 +128,30 @@ void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y,
   composite_region(shape, shape_x, shape_y, pixels.data(), width, height, std::size_t(width));
 }
 
+namespace {
+
+// x / 255 for any x up to 255 * 255, exactly, without a division.
+inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// blend without its branches (alpha 255 and 0 give the same through the arithmetic), so
+// that a row is composited several pixels at a time.
+inline uint32_t blend_all_channels(uint32_t p, uint32_t q) {
+  const uint32_t a = p >> 24;
+  const uint32_t na = 255 - a;
+  const uint32_t r = div255((p >> 16 & 0xff) * a + (q >> 16 & 0xff) * na);
+  const uint32_t g = div255((p >> 8 & 0xff) * a + (q >> 8 & 0xff) * na);
+  const uint32_t b = div255((p & 0xff) * a + (q & 0xff) * na);
+  return r << 16 | g << 8 | b;
+}
+
+}  // namespace
+
 void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y, uint32_t* pixels,
                       int width, int height, std::size_t stride) {
   for (int y = 0; y < height; ++y) {
     const uint32_t* src = shape.pixels.data() + std::size_t(shape_y + y) * shape.width + shape_x;
     uint32_t* dst = pixels + std::size_t(y) * stride;
-    for (int x = 0; x < width; ++x) dst[x] = blend(src[x], dst[x]);
+    for (int x = 0; x < width; ++x) dst[x] = blend_all_channels(src[x], dst[x]);
   }
 }
 
