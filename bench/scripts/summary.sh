@@ -112,7 +112,7 @@ END {
   row("4 repaint_all, retained, dark theme, rounded, 6 zones", fmt(r, 0) " us", "<= 1500 us",
       r == "n/a" ? "" : verdict(r <= 1500))
   r = val("window.github-dark.6zones.BM_RepaintAllCold")
-  row("4 the same with no shape kept from an earlier frame", fmt(r, 0) " us", "(reported)", "")
+  row("4 the same with every smooth shape rendered anew", fmt(r, 0) " us", "(reported)", "")
   for (li = 1; li <= 2; li++) {
     look = (li == 1) ? "plain" : "github-dark.6zones"
     r = val("window." look ".BM_RepaintHover")

@@ -1,11 +1,12 @@
 // The monitor window, started and fed events as the program does, takes shortcuts: smooth
-// shapes composited without a read-back where the frame knows the bare background lies
-// under them, and a hover that paints only the crosshair's strips over the graph's
-// picture. After every step of a scripted session the window (and the back buffer) must
-// be exactly what painting every widget from scratch gives. The reference is painted the
-// way the design draws a frame: the widgets in order into a fresh pixmap of the bare
-// background, every smooth shape composited over pixels read back from it (no frame is
-// being painted, so no shape takes a shortcut).
+// shapes composited without a read-back where the frame knows what lies under them (the
+// background and its own earlier shapes), the header's cells composited together, and a
+// hover that paints only the crosshair's strips over the graph's picture. After every
+// step of a scripted session the window (and the back buffer) must be exactly what
+// painting every widget from scratch gives: the widgets in order into a fresh pixmap of
+// the bare background, every smooth shape composited over pixels read back from it (no
+// frame is being painted, so no shape takes a shortcut). An event that changes nothing
+// must send the server nothing.
 //
 // Each look and render mode runs in a child process of its own: the theme, the rounded
 // look and the widgets are process-wide and built once per process, as in the program.
