@@ -304,7 +304,7 @@ TEST_P(RepaintIdentity, EveryStepEqualsARepaintOfEverything) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The self-test prints its table; only the findings matter here.
-    std::freopen("/dev/null", "w", stdout);
+    if (!std::freopen("/dev/null", "w", stdout)) std::_Exit(1);
     run_session(GetParam());
     std::_Exit(failures == 0 ? 0 : 1);
   }
