@@ -10,13 +10,11 @@
 #include "app/cli/headless_main.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/window/main_window.h"
-#include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/monitor_window.h"
 #include "app/cli/run_logging.h"
-#include "app/cli/run_options.h"
 #include "app/cli/standard_streams.h"
-#include "app/window/window_view.h"
+#include "app/window/window_actions.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"
@@ -45,7 +43,7 @@ std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
       return 2;
   }
   // Combinations are only known once every option has been read.
-  if (std::optional<std::string> message = run_options_conflict(own.run, app_options)) {
+  if (std::optional<std::string> message = options_conflict(own, app_options)) {
     return usage_error(table, *message);
   }
   return std::nullopt;
@@ -59,11 +57,10 @@ int main(int argc, char** argv) {
   HeatstripOptions own;
   if (std::optional<int> status = parse_options(argc, argv, own)) return *status;
   // A run without a window makes no X call at all: it works where no display exists.
-  if (runs_without_window(own.run)) return run_without_window(own.run, own.sensors);
+  if (runs_without_window(own)) return run_without_window(own);
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;
-  run_options = own.run;
   app_theme = app_options.theme;
   if (!open_app_display()) return 1;
   // Before the worker exists: a read-back of a window partly off the screen must fail
@@ -73,9 +70,8 @@ int main(int argc, char** argv) {
   start_logging_and_capture();
   show_app_window();
   setup_app_styles();
-  build_monitor_window();
-  monitor_view() = window_monitor_view();
-  // The window opens with a first reading and a live run with the entries' first texts.
+  build_monitor_window(own.plan, run_button_action);
+  // The window opens with a first reading and a live run of the plan its entries show.
   sample_now();
   run_event_loop();
   return 0;

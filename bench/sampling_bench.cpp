@@ -21,15 +21,14 @@ struct Tree {
 void BM_TakeSample32(benchmark::State& state) {
   Tree tree({.hwmon_inputs = max_sensors});
   MonitorState monitor;
-  monitor.zone_count = discover_sensors(tree.root, monitor.slots, max_sensors);
-  if (monitor.zone_count != max_sensors) return state.SkipWithError("the fixture tree was not found");
-  monitor.zones.resize(max_sensors);
+  monitor.sensors = discover_sensors(tree.root);
+  if (monitor.sensors.size() != size_t(max_sensors)) return state.SkipWithError("the fixture tree was not found");
+  monitor.samples.resize(max_sensors);
   for (auto _ : state) {
     // A run holds at most 64 readings; start a new one when it is full.
     if (monitor.samples_taken == max_samples) {
       state.PauseTiming();
       monitor.samples_taken = 0;
-      for (Zone& zone : monitor.zones) zone.history.clear();
       state.ResumeTiming();
     }
     take_sample(monitor);
@@ -41,9 +40,8 @@ BENCHMARK(BM_TakeSample32)->Unit(benchmark::kMicrosecond);
 // 32 readable hardware-monitor inputs that fill the table.
 void discover_200_candidates(benchmark::State& state, const SensorChoice& choice) {
   Tree tree({.thermal_zones = 168, .hwmon_inputs = 32, .unreadable_zones = 168});
-  SensorSlot slots[max_sensors];
   for (auto _ : state) {
-    if (discover_sensors(tree.root, choice, slots, max_sensors) != max_sensors) {
+    if (discover_sensors(tree.root, choice).size() != size_t(max_sensors)) {
       return state.SkipWithError("discovery found the wrong number of sensors");
     }
   }

@@ -22,8 +22,9 @@
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/monitor_window.h"
-#include "app/monitor/monotonic_clock.h"
+#include "app/monitor/sampling.h"
 #include "app/window/repaint.h"
+#include "app/window/window_actions.h"
 #include "app/window/window_view.h"
 #include "bench/bench_figures.h"
 #include "bench/sysfs_tree.h"
@@ -165,8 +166,9 @@ void fill_report(int zones) {
   const std::string root = make_sysfs_tree({.hwmon_inputs = zones});
   MonitorView view = window_monitor_view();
   view.out = nullptr;
-  view.interval_text = [] { return std::string("0"); };
-  sample_now(monitor_state(), view, monotonic_seconds(), root);
+  RunPlan plan;
+  plan.interval_s = 0;
+  sample_now(monitor_state(), view, plan, monotonic_seconds(), root);
   remove_sysfs_tree(root);
 }
 
@@ -183,7 +185,7 @@ bool build_window(int argc, char** argv) {
   create_app_window();
   show_app_window();
   setup_app_styles();
-  build_monitor_window();
+  build_monitor_window(RunPlan{}, run_button_action);
   wait_for_expose();
   if (fixture_zones > 0) fill_report(fixture_zones);
   // As after the first Expose: from now on repaints keep the back buffer.

@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
-#include "app/monitor/monotonic_clock.h"
+#include "app/cli/headless_run.h"
 #include "app/cli/run_logging.h"
+#include "app/monitor/sampling.h"
 #include "toolkit/capture/stop_signal.h"
 #include "toolkit/capture/worker_timing.h"
 
@@ -22,12 +23,11 @@ bool wait_until_or_stopped(double deadline) {
   }
 }
 
-int run_without_window(const RunOptions& options, const SensorChoice& sensors) {
+int run_without_window(const HeatstripOptions& options) {
   HeadlessRun run;
   run.report = options.json ? HeadlessReport::json : HeadlessReport::console;
-  run.samples = options.samples;
-  run.every_s = options.every_s;
-  run.sensors = sensors;
+  run.plan = options.plan;
+  run.sensors = options.sensors;
   start_headless_logging();
   return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, stdout, stderr);
 }

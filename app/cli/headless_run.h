@@ -3,8 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "app/monitor/monitor_actions.h"
-#include "app/sensors/sensor_choice.h"
+#include "app/monitor/run_plan.h"
+#include "app/sensors/sensor_discovery.h"
+#include "app/sensors/sensor_files.h"
 
 // A sampling run without a window (--console, --json): the window's discovery, readings
 // and console table, on standard output and nothing else.
@@ -13,8 +14,7 @@ enum class HeadlessReport { console, json };
 
 struct HeadlessRun {
   HeadlessReport report = HeadlessReport::console;
-  int samples = 5;  // 1..64
-  int every_s = 1;  // 0..3600
+  RunPlan plan;
   std::string sysfs_root = default_sysfs_root;
   SensorChoice sensors;  // --distinct, --hide
 };

@@ -31,6 +31,7 @@
 #include "app/monitor/monitor_state.h"
 #include "app/window/monitor_window.h"
 #include "app/window/repaint.h"
+#include "app/window/window_actions.h"
 #include "app/window/window_view.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/unit/app/sysfs_tree.h"
@@ -180,13 +181,13 @@ void run_session(const Look& look) {
   create_app_window();
   show_app_window();
   setup_app_styles();
-  build_monitor_window();
+  build_monitor_window(RunPlan{}, run_button_action);
   MonitorView view = window_monitor_view();
   view.out = nullptr;
   MonitorState& state = monitor_state();
   SysfsTree tree;
   write_zones(tree, 0);
-  sample_now(state, view, 100.0, tree.root());
+  sample_now(state, view, RunPlan{}, 100.0, tree.root());
   wait_for_first_expose();
   check("first exposure");
 
