@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/window/app_styles_setup.h"
 #include "app/window/event_loop.h"
-#include "app/cli/headless_main.h"
+#include "app/cli/headless_run.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/window/main_window.h"
 #include "app/monitor/monitor_state.h"

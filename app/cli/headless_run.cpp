@@ -1,9 +1,14 @@
 #include "app/cli/headless_run.h"
 
+#include <poll.h>
+
+#include "app/cli/run_logging.h"
 #include "app/monitor/json_report.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/sampling.h"
+#include "toolkit/capture/stop_signal.h"
+#include "toolkit/capture/worker_timing.h"
 
 namespace {
 
@@ -27,6 +32,21 @@ void report_stop(MonitorState& state, const HeadlessRun& run, FILE* out, FILE* e
   stop_sampling(state, stop_view);
 }
 
+// Sleeps until the monotonic time `deadline` or until the stop-signal handler has run;
+// false in the second case.
+bool wait_until_or_stopped(double deadline) {
+  for (;;) {
+    if (stop_requested) return false;
+    const double left = deadline - monotonic_seconds();
+    if (left <= 0) return true;
+    // The pipe is never drained, so once a stop arrived every later poll returns at once.
+    // Without a pipe (its creation failed) the signal still ends poll with EINTR when it
+    // reaches this thread, and the flag is seen at the deadline at the latest.
+    pollfd wake{wake_pipe[0], POLLIN, 0};
+    poll(&wake, 1, poll_timeout_ms(left));
+  }
+}
+
 }  // namespace
 
 int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, FILE* err) {
@@ -42,4 +62,13 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
     return 1;
   }
   return 0;
+}
+
+int run_without_window(const HeatstripOptions& options) {
+  HeadlessRun run;
+  run.report = options.json ? HeadlessReport::json : HeadlessReport::console;
+  run.plan = options.plan;
+  run.sensors = options.sensors;
+  start_headless_logging();
+  return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, stdout, stderr);
 }

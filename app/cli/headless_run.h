@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "app/cli/heatstrip_options.h"
 #include "app/monitor/run_plan.h"
 #include "app/sensors/sensor_discovery.h"
 #include "app/sensors/sensor_files.h"
@@ -32,3 +33,8 @@ struct HeadlessClock {
 // after" line (on `err` with --json, so that `out` holds only the document). Returns the
 // exit status: 0, or 1 when `out` could not be written.
 int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, FILE* err);
+
+// The whole life of a run without a window, after the options: stop handling and the
+// event log (run_logging.h), then run_headless on the monotonic clock, waiting on the
+// wake pipe. No X call is made. Returns the exit status.
+int run_without_window(const HeatstripOptions& options);

@@ -32,7 +32,6 @@ TextEntry& interval_entry() { return widget_at<TextEntry>(widget_row("interval_e
 TextEntry* build_entry(const WidgetRow& row) {
   TextEntry* entry = build<TextEntry>(new_text_entry, row.box);
   if (app_theme) entry->bg_rgb = app_theme->palette[role::surface];
-  set_text(*entry, row.text);
   entry->placeholder.clear();
   return entry;
 }

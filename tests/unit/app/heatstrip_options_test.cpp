@@ -93,41 +93,32 @@ struct ValueCase {
   std::optional<int> accepted;  // none: refused
 };
 
-TEST(HeatstripOptions, SamplesValuesAreTakenStrictly) {
-  const ValueCase cases[] = {
-      {"1", 1}, {"64", 64}, {"05", 5}, {"0", {}}, {"65", {}}, {"-1", {}}, {"+5", {}}, {" 5", {}},
-      {"5s", {}}, {"2.0", {}}, {"", {}}, {"99999999999999999999", {}},
-  };
+// Each value either sets the plan's field or is refused with "invalid OPTION 'VALUE' (WANT)"
+// and leaves the field at its default.
+void check_values(std::optional<std::string> (*set)(RunPlan&, const std::string&), int RunPlan::*field,
+                  const std::vector<ValueCase>& cases, const std::string& option, const std::string& want) {
   for (const ValueCase& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(option + " " + c.value);
     RunPlan plan;
-    const std::optional<std::string> message = set_samples(plan, c.value);
+    const std::optional<std::string> message = set(plan, c.value);
     if (c.accepted) {
       EXPECT_EQ(message, std::nullopt);
-      EXPECT_EQ(plan.samples, *c.accepted);
+      EXPECT_EQ(plan.*field, *c.accepted);
     } else {
-      EXPECT_EQ(message, "invalid --samples '" + std::string(c.value) + "' (want a whole number, 1..64)");
-      EXPECT_EQ(plan.samples, 5) << "a refused value leaves the default";
+      EXPECT_EQ(message, "invalid " + option + " '" + c.value + "' (" + want + ")");
+      EXPECT_EQ(plan.*field, RunPlan{}.*field) << "a refused value leaves the default";
     }
   }
 }
 
-TEST(HeatstripOptions, EveryValuesAreTakenStrictly) {
-  const ValueCase cases[] = {
-      {"0", 0}, {"3600", 3600}, {"10", 10}, {"3601", {}}, {"-1", {}}, {"1.5", {}}, {"1e3", {}}, {"ten", {}},
-  };
-  for (const ValueCase& c : cases) {
-    SCOPED_TRACE(c.value);
-    RunPlan plan;
-    const std::optional<std::string> message = set_every(plan, c.value);
-    if (c.accepted) {
-      EXPECT_EQ(message, std::nullopt);
-      EXPECT_EQ(plan.interval_s, *c.accepted);
-    } else {
-      EXPECT_EQ(message, "invalid --every '" + std::string(c.value) + "' (want whole seconds, 0..3600)");
-      EXPECT_EQ(plan.interval_s, 1);
-    }
-  }
+TEST(HeatstripOptions, RunNumbersAreTakenStrictly) {
+  check_values(set_samples, &RunPlan::samples,
+               {{"1", 1}, {"64", 64}, {"05", 5}, {"0", {}}, {"65", {}}, {"-1", {}}, {"+5", {}}, {" 5", {}},
+                {"5s", {}}, {"2.0", {}}, {"", {}}, {"99999999999999999999", {}}},
+               "--samples", "want a whole number, 1..64");
+  check_values(set_every, &RunPlan::interval_s,
+               {{"0", 0}, {"3600", 3600}, {"10", 10}, {"3601", {}}, {"-1", {}}, {"1.5", {}}, {"1e3", {}}, {"ten", {}}},
+               "--every", "want whole seconds, 0..3600");
 }
 
 TEST(HeatstripOptions, ConflictsWithoutAWindow) {
