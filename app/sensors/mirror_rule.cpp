@@ -25,8 +25,7 @@ void mark_zone_mirrors(std::vector<SensorRecord>& records) {
   for (SensorRecord& input : records) {
     if (input.source != SensorSource::hwmon) continue;
     // Resolving every zone is only worth it once a chip's device looks like a zone.
-    const std::string_view device_dir = std::string_view(input.device).substr(input.device.rfind('/') + 1);
-    if (!device_dir.starts_with("thermal_zone")) continue;
+    if (!last_component(input.device).starts_with("thermal_zone")) continue;
     if (!zones_resolved) {
       for (const SensorRecord& zone : records) {
         if (zone.source == SensorSource::thermal_zone) zone_devices.push_back(resolved_path(zone.dir));

@@ -32,8 +32,8 @@ struct SensorRecord {
 inline constexpr int max_sensors = 32;
 inline constexpr size_t longest_sensor_path = 511;
 
-// "thermal_zone3", "hwmon1": the last component of the record's directory.
-inline std::string_view dir_name(const SensorRecord& record) {
-  const std::string_view dir = record.dir;
-  return dir.substr(dir.rfind('/') + 1);
-}
+/* Paths */
+// What follows the last '/', or the whole path without one.
+inline std::string_view last_component(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+// "thermal_zone3", "hwmon1".
+inline std::string_view dir_name(const SensorRecord& record) { return last_component(record.dir); }

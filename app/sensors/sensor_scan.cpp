@@ -54,7 +54,7 @@ bool add_inputs(std::vector<SensorRecord>& records, const std::string& chip_dir,
     input.source = SensorSource::hwmon;
     input.path = path;
     input.dir = chip_dir;
-    input.stem = path.substr(last_component_start(path));
+    input.stem = last_component(path);
     input.stem.resize(input.stem.find("_input"));
     records.push_back(std::move(input));
   }
