@@ -18,6 +18,11 @@ std::optional<int> whole_number_in(const std::string& value, long lo, long hi) {
 
 std::string range(int lo, int hi) { return std::to_string(lo) + ".." + std::to_string(hi); }
 
+// "1..64 (default 5)"
+std::string range_and_default(int lo, int hi, int default_value) {
+  return range(lo, hi) + " (default " + std::to_string(default_value) + ")";
+}
+
 std::optional<std::string> set_flag(bool& flag) {
   flag = true;
   return std::nullopt;
@@ -30,7 +35,7 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
   RunPlan& plan = options.plan;
   const RunPlan defaults;
   return {
-      // name         value       help
+      // name, value, help, message when the value is missing, what it sets
       {"--distinct", "", "each sensor once, under a name that tells it apart", "",
        [&sensors](const std::string&) { return set_flag(sensors.distinct); }},
       {"--hide", "PATTERN", "leave out sensors whose name matches (glob; repeatable)", "--hide needs a pattern",
@@ -38,12 +43,10 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
          sensors.hidden_patterns.push_back(pattern);
          return std::nullopt;
        }},
-      {"--samples", "N",
-       "readings per sensor, " + range(min_samples, max_samples) + " (default " + std::to_string(defaults.samples) + ")",
+      {"--samples", "N", "readings per sensor, " + range_and_default(min_samples, max_samples, defaults.samples),
        "--samples needs N", [&plan](const std::string& value) { return set_samples(plan, value); }},
       {"--every", "SECONDS",
-       "whole seconds between readings, " + range(min_interval_s, max_interval_s) + " (default " +
-           std::to_string(defaults.interval_s) + ")",
+       "whole seconds between readings, " + range_and_default(min_interval_s, max_interval_s, defaults.interval_s),
        "--every needs seconds", [&plan](const std::string& value) { return set_every(plan, value); }},
       {"--console", "", "no window: take the run, print the table, exit", "",
        [&options](const std::string&) { return set_flag(options.console); }},
@@ -54,7 +57,9 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
 
 std::optional<std::string> set_samples(RunPlan& plan, const std::string& value) {
   const std::optional<int> samples = whole_number_in(value, min_samples, max_samples);
-  if (!samples) return "invalid --samples '" + value + "' (want a whole number, " + range(min_samples, max_samples) + ")";
+  if (!samples) {
+    return "invalid --samples '" + value + "' (want a whole number, " + range(min_samples, max_samples) + ")";
+  }
   plan.samples = *samples;
   return std::nullopt;
 }

@@ -5,7 +5,8 @@
 std::vector<ZoneView> run_zones(const MonitorState& state) {
   std::vector<ZoneView> zones;
   for (size_t i = 0; i < state.sensors.size(); ++i) {
-    zones.push_back({state.sensors[i].name, std::span<const double>(state.samples[i]).first(size_t(state.samples_taken))});
+    const std::span<const double> row = state.samples[i];
+    zones.push_back({state.sensors[i].name, row.first(size_t(state.samples_taken))});
   }
   return zones;
 }
