@@ -23,6 +23,16 @@ std::string range_and_default(int lo, int hi, int default_value) {
   return range(lo, hi) + " (default " + std::to_string(default_value) + ")";
 }
 
+// The value into `field` when it is a whole number within [lo, hi]; otherwise the usage
+// error "invalid OPTION 'VALUE' (want WHAT, LO..HI)" and the field stays as it was.
+std::optional<std::string> set_whole_number(int& field, const std::string& value, int lo, int hi,
+                                            const std::string& option, const std::string& what) {
+  const std::optional<int> number = whole_number_in(value, lo, hi);
+  if (!number) return "invalid " + option + " '" + value + "' (want " + what + ", " + range(lo, hi) + ")";
+  field = *number;
+  return std::nullopt;
+}
+
 std::optional<std::string> set_flag(bool& flag) {
   flag = true;
   return std::nullopt;
@@ -56,21 +66,11 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
 }
 
 std::optional<std::string> set_samples(RunPlan& plan, const std::string& value) {
-  const std::optional<int> samples = whole_number_in(value, min_samples, max_samples);
-  if (!samples) {
-    return "invalid --samples '" + value + "' (want a whole number, " + range(min_samples, max_samples) + ")";
-  }
-  plan.samples = *samples;
-  return std::nullopt;
+  return set_whole_number(plan.samples, value, min_samples, max_samples, "--samples", "a whole number");
 }
 
 std::optional<std::string> set_every(RunPlan& plan, const std::string& value) {
-  const std::optional<int> seconds = whole_number_in(value, min_interval_s, max_interval_s);
-  if (!seconds) {
-    return "invalid --every '" + value + "' (want whole seconds, " + range(min_interval_s, max_interval_s) + ")";
-  }
-  plan.interval_s = *seconds;
-  return std::nullopt;
+  return set_whole_number(plan.interval_s, value, min_interval_s, max_interval_s, "--every", "whole seconds");
 }
 
 bool runs_without_window(const HeatstripOptions& options) { return options.console || options.json; }
