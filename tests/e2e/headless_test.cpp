@@ -418,6 +418,32 @@ INSTANTIATE_TEST_SUITE_P(Reports, LoggingWithoutAWindow,
                                          LoggingCase{"json_stopped", "--json", true}),
                          [](const testing::TestParamInfo<LoggingCase>& info) { return info.param.name; });
 
+// A run that ends at once, one reading without a pause, still logs its start: the row is
+// written before the run can end, not left to the worker thread, which the end may beat.
+// Many short runs append to one log, so each must leave exactly a sample row and then
+// a shutdown row.
+TEST(LoggingWithoutAWindow, EveryShortRunLogsItsStartThenItsEnd) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  constexpr int runs = 30;
+  for (const char* report : {"--json", "--console"}) {
+    SCOPED_TRACE(report);
+    ScratchDir dir;
+    const std::string log = dir.file("one.csv");
+    for (int run = 0; run < runs; ++run) {
+      Finished finished =
+          run_headless({report, "--samples", "1", "--every", "0", "--logging", log},
+                       e2e::project_fixture("sysfs/gallery"));
+      EXPECT_EQ(finished.status, e2e::exited_with(0)) << finished.err;
+    }
+    std::vector<std::string> events;
+    for (const std::string& line : e2e::log_lines(log))
+      events.push_back(e2e::parse_log_row(line).event);
+    std::vector<std::string> expected = {"event"};
+    for (int run = 0; run < runs; ++run) expected.insert(expected.end(), {"sample", "shutdown"});
+    EXPECT_EQ(events, expected) << read_whole_file(log);
+  }
+}
+
 TEST(LoggingWithoutAWindow, ARefusedLogEndsBeforeTheRun) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   ScratchDir dir;

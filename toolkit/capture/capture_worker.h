@@ -33,6 +33,7 @@ CaptureWorkerConfig capture_worker_config(
 // the main thread is already ending the run, the worker does nothing more.
 [[noreturn]] void capture_worker(Display* display, Window window,
                                  const CaptureWorkerConfig& config);
-// Runs capture_worker on a detached thread; it is never joined. With stop_ends_process
+// Runs capture_worker on a detached thread; it is never joined. The first sample row is
+// written before this returns, so a run that ends at once has it. With stop_ends_process
 // false the thread just ends at a stop signal.
 void start_capture_worker(Display* display, Window window, CaptureWorkerConfig config);
