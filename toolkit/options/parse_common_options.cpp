@@ -144,7 +144,7 @@ int on_interval(Walk& walk) {
   IntervalValue interval = parse_interval(*value);
   walk.options.interval_seconds = interval.seconds;
   if (!interval.valid) {
-    return option_error(walk, "invalid --interval '" + *value + "' (must be a number > 0)");
+    return option_error(walk, "invalid --interval '" + *value + "' (" + interval_rule + ")");
   }
   return go_on;
 }
