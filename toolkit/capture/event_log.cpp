@@ -249,7 +249,10 @@ bool EventLog::open(const std::string& log_path, const std::string& app_name,
   app = app_name;
   fields = field_names;
   std::string expected = log_header(fields);
-  make_parent_directories(path);
+  if (int failure = make_parent_directories(path)) {
+    error = "cannot open logging file " + path + ": " + std::strerror(failure);
+    return false;
+  }
 
   // A pipe, a FIFO or a device has no first line to check and no end to append to;
   // reading one for the header would block until someone writes to it. A directory is
