@@ -26,7 +26,7 @@
 #include "app/window/repaint.h"
 #include "app/window/window_view.h"
 #include "bench/bench_figures.h"
-#include "bench/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
@@ -162,12 +162,12 @@ void wait_for_expose() {
 
 // The report of a finished run over a fixture tree, without the console table.
 void fill_report(int zones) {
-  const std::string root = make_sysfs_tree({.hwmon_inputs = zones});
+  SysfsTree tree;
+  add_sensors(tree, {.hwmon_inputs = zones});
   MonitorView view = window_monitor_view();
   view.out = nullptr;
   view.interval_text = [] { return std::string("0"); };
-  sample_now(monitor_state(), view, monotonic_seconds(), root);
-  remove_sysfs_tree(root);
+  sample_now(monitor_state(), view, monotonic_seconds(), tree.root());
 }
 
 bool build_window(int argc, char** argv) {

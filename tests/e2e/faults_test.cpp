@@ -17,7 +17,7 @@
 #include "tests/e2e/harness/log_checks.h"
 #include "tests/e2e/harness/monitor_controls.h"
 #include "tests/e2e/harness/sanitizer_runs.h"
-#include "tests/e2e/harness/sensor_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"
 
 // What the world does to a running program: its X server dies, its disk is full or
@@ -447,8 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
 // every press is reported, every row is whole, and the memory stays flat.
 TEST(Soak, AMinuteOfInstantRunsAndFastLoggingKeepsMemoryFlat) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::SensorTree tree;
-  e2e::add_many_sensors(tree);
+  SysfsTree tree;
+  add_many_sensors(tree);
   ScratchDir logs;
   const std::string log = logs.file("run.csv");
   auto app =

@@ -294,7 +294,7 @@ TEST_P(LoggedColumns, CarryTheHottestZoneAndTheFirstBattery) {
   ScratchDir scratch;
   std::string log = scratch.file("run.csv");
   auto app = e2e::launch({.args = {"--logging", log, "--interval", "1"},
-                          .sysfs_fixture = e2e::project_fixture(c.fixture)});
+                          .sysfs_fixture = project_fixture(c.fixture)});
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(e2e::wait_for_log_rows(log, "sample", 1));
   app->process.send_signal(SIGTERM);

@@ -132,7 +132,7 @@ TEST_P(ScreenshotPixels, AreThoseAnotherClientSeesInTheStaticWindow) {
   std::vector<std::string> args = GetParam().args;
   args.insert(args.end(), {"--screenshot", shot});
   auto app =
-      e2e::launch({.args = args, .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+      e2e::launch({.args = args, .sysfs_fixture = project_fixture("sysfs/empty")});
   ASSERT_TRUE(app->has_window());
   // The program grabs at 2 s after its start plus a 300 ms pause.
   std::this_thread::sleep_for(1500ms);
@@ -317,7 +317,7 @@ TEST_P(ScreenshotOfTheFrame, IsWhatTheProgramDrewWhateverHappensToTheWindow) {
   std::string shot = scratch.file("out.png");
   std::string log = scratch.file("run.csv");
   auto app = e2e::launch({.args = {"--screenshot", shot, "--logging", log, "--interval", "10"},
-                          .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+                          .sysfs_fixture = project_fixture("sysfs/empty")});
   ASSERT_TRUE(app->has_window());
   // The program captures 2 s after its start.
   std::this_thread::sleep_for(1000ms);

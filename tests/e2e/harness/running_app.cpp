@@ -7,6 +7,7 @@
 
 #include "tests/e2e/harness/sanitizer_runs.h"
 #include "tests/e2e/harness/sysfs_fixture.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"
 
 extern char** environ;

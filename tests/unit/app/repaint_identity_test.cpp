@@ -33,7 +33,7 @@
 #include "app/window/repaint.h"
 #include "app/window/window_view.h"
 #include "tests/support/xvfb_server.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "toolkit/options/app_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/frame.h"

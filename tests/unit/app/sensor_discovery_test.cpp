@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/sensors/sensor_discovery.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
