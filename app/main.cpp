@@ -17,7 +17,7 @@
 #include "app/cli/run_options.h"
 #include "app/cli/standard_streams.h"
 #include "app/window/window_view.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"
 #include "toolkit/render/x_errors.h"
@@ -33,10 +33,10 @@ int usage_error(const AppOptionTable& table, const std::string& message) {
 
 // The exit status when the options end the run: 0 after help, version or the theme list,
 // 2 after a usage error (already reported).
-std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
+std::optional<int> parse_options(int argc, char** argv, CommonOptions& common, HeatstripOptions& own) {
   const AppOptionTable table = heatstrip_option_table(own);
   switch (parse_common_options(argc, argv, application_name, application_version, table, log_field_names,
-                               app_options)) {
+                               common)) {
     case 0:
       break;
     case 1:
@@ -45,7 +45,7 @@ std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
       return 2;
   }
   // Combinations are only known once every option has been read.
-  if (std::optional<std::string> message = run_options_conflict(own.run, app_options)) {
+  if (std::optional<std::string> message = run_options_conflict(own.run, common)) {
     return usage_error(table, *message);
   }
   return std::nullopt;
@@ -56,22 +56,24 @@ std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   ignore_broken_pipes();
+  CommonOptions common;
   HeatstripOptions own;
-  if (std::optional<int> status = parse_options(argc, argv, own)) return *status;
+  if (std::optional<int> status = parse_options(argc, argv, common, own)) return *status;
   // A run without a window makes no X call at all: it works where no display exists.
-  if (runs_without_window(own.run)) return run_without_window(own.run, own.sensors);
+  if (runs_without_window(own.run)) return run_without_window(own.run, own.sensors, common);
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;
   run_options = own.run;
-  app_theme = app_options.theme;
+  app_theme = common.theme;
   if (!open_app_display()) return 1;
   // Before the worker exists: a read-back of a window partly off the screen must fail
   // quietly rather than end the process.
   install_x_error_handler();
-  create_app_window();
-  start_logging_and_capture();
-  show_app_window();
+  const WindowRequest window = window_request(common);
+  create_app_window(window);
+  start_logging_and_capture(common);
+  show_app_window(window);
   setup_app_styles();
   build_monitor_window();
   monitor_view() = window_monitor_view();

@@ -28,7 +28,7 @@
 #include "bench/bench_figures.h"
 #include "tests/support/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/font_cache.h"
 #include "toolkit/render/composite_cache.h"
@@ -172,16 +172,17 @@ void fill_report(int zones) {
 
 bool build_window(int argc, char** argv) {
   if (!use_private_display()) return false;
+  CommonOptions common;
   HeatstripOptions own;
   if (parse_common_options(argc, argv, application_name, application_version,
-                           heatstrip_option_table(own), log_field_names, app_options) != 0) {
+                           heatstrip_option_table(own), log_field_names, common) != 0) {
     return false;
   }
-  app_theme = app_options.theme;
+  app_theme = common.theme;
   if (!open_app_display()) return false;
   install_x_error_handler();
-  create_app_window();
-  show_app_window();
+  create_app_window(window_request(common));
+  show_app_window(window_request(common));
   setup_app_styles();
   build_monitor_window();
   wait_for_expose();

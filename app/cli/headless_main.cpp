@@ -22,12 +22,12 @@ bool wait_until_or_stopped(double deadline) {
   }
 }
 
-int run_without_window(const RunOptions& options, const SensorChoice& sensors) {
+int run_without_window(const RunOptions& options, const SensorChoice& sensors, const CommonOptions& common) {
   HeadlessRun run;
   run.report = options.json ? HeadlessReport::json : HeadlessReport::console;
   run.samples = options.samples;
   run.every_s = options.every_s;
   run.sensors = sensors;
-  start_headless_logging();
+  start_headless_logging(common);
   return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, stdout, stderr);
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/monitor/monitor_state.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 
 RunOptions run_options;
 
@@ -37,7 +37,7 @@ std::optional<std::string> set_every(RunOptions& options, const std::string& val
 
 bool runs_without_window(const RunOptions& options) { return options.console || options.json; }
 
-std::optional<std::string> run_options_conflict(const RunOptions& options, const AppOptions& common) {
+std::optional<std::string> run_options_conflict(const RunOptions& options, const CommonOptions& common) {
   if (options.console && options.json) return "--console and --json exclude each other";
   if (!runs_without_window(options)) return std::nullopt;
   if (!common.screenshot_path.empty()) return "--screenshot needs a window";

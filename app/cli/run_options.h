@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-struct AppOptions;
+struct CommonOptions;
 
 // This application's own options beyond discovery: the run's numbers and the reports
 // that need no window.
@@ -23,4 +23,4 @@ std::optional<std::string> set_every(RunOptions& options, const std::string& val
 /* After parsing */
 bool runs_without_window(const RunOptions& options);
 // --console with --json, or a window-only common option in a run without a window.
-std::optional<std::string> run_options_conflict(const RunOptions& options, const AppOptions& common);
+std::optional<std::string> run_options_conflict(const RunOptions& options, const CommonOptions& common);

@@ -11,7 +11,6 @@
 
 #include "app/app_state.h"
 #include "app/window/window_hints.h"
-#include "toolkit/options/app_options.h"
 
 static_assert(size_hint_flag::user_position == USPosition);
 static_assert(size_hint_flag::user_size == USSize);
@@ -57,14 +56,14 @@ void set_utf8_title() {
                   int(std::strlen(window_title)));
 }
 
-void set_hints(const WindowBox& box) {
+void set_hints(const WindowRequest& request, const WindowBox& box) {
   XWMHints wm_hints{};
   wm_hints.flags = InputHint | StateHint;
   wm_hints.input = True;
   wm_hints.initial_state = NormalState;
   XSetWMHints(app_display, app_window, &wm_hints);
 
-  bool size_from_user = !app_options.fullscreen && app_options.width > 0;
+  bool size_from_user = !request.fullscreen && request.width > 0;
   NormalSizeHints hints = normal_size_hints(box, size_from_user);
   XSizeHints size_hints{};
   size_hints.flags = hints.flags;
@@ -87,8 +86,8 @@ void set_protocols() {
 
 // A window manager reads the state when the window is first mapped; later it would take
 // a client message to the root.
-void set_fullscreen_state() {
-  if (!app_options.fullscreen) return;
+void set_fullscreen_state(bool fullscreen) {
+  if (!fullscreen) return;
   Atom state = atom("_NET_WM_STATE_FULLSCREEN");
   XChangeProperty(app_display, app_window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&state), 1);
@@ -102,13 +101,13 @@ ClientMessageKind kind_of(const XEvent& event) {
 
 }  // namespace
 
-void set_desktop_properties(const WindowBox& box) {
+void set_desktop_properties(const WindowRequest& request, const WindowBox& box) {
   set_class_and_machine();
   set_utf8_title();
-  set_hints(box);
+  set_hints(request, box);
   set_cardinals("_NET_WM_ICON", net_wm_icon(app_icon_images()));
   set_protocols();
-  set_fullscreen_state();
+  set_fullscreen_state(request.fullscreen);
 }
 
 bool is_close_request(const XEvent& event) { return kind_of(event) == ClientMessageKind::close; }

@@ -9,7 +9,7 @@ union _XEvent;
 // the input and state hints, the size hints, the icon, the protocols it answers
 // (WM_DELETE_WINDOW, _NET_WM_PING) and, with --fullscreen, the fullscreen state. `box`
 // is the place and size the window was created with.
-void set_desktop_properties(const WindowBox& box);
+void set_desktop_properties(const WindowRequest& request, const WindowBox& box);
 
 // True when the event is a window manager's close request.
 bool is_close_request(const _XEvent& event);

@@ -1,7 +1,12 @@
 #include "app/window/window_setup.h"
 
 #include "app/app_state.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/render/theme.h"
+
+WindowRequest window_request(const CommonOptions& options) {
+  return {options.fullscreen, options.width, options.height};
+}
 
 WindowBox window_box(bool fullscreen, int width, int height, int screen_width, int screen_height) {
   if (fullscreen) return WindowBox{0, 0, screen_width - 2, screen_height - 2};

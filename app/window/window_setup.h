@@ -3,9 +3,18 @@
 #include <functional>
 #include <optional>
 
+struct CommonOptions;
 struct Theme;
 
 /* Decisions behind the top-level window, free of X types */
+// What the command line asks of the window.
+struct WindowRequest {
+  bool fullscreen = false;
+  int width = 0;  // 0: the default size
+  int height = 0;
+};
+WindowRequest window_request(const CommonOptions& options);
+
 struct WindowBox {
   int x = 0;
   int y = 0;

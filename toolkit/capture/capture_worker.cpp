@@ -14,7 +14,7 @@
 #include "toolkit/capture/frame_capture.h"
 #include "toolkit/capture/run_end.h"
 #include "toolkit/capture/worker_timing.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ void run_until_stop(Display* display, Window window, const CaptureWorkerConfig& 
 }  // namespace
 
 CaptureWorkerConfig capture_worker_config(
-    const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values) {
+    const CommonOptions& options, std::function<std::vector<std::string>()> read_logged_values) {
   CaptureWorkerConfig config;
   config.read_logged_values = std::move(read_logged_values);
   config.screenshot_path = options.screenshot_path;

@@ -5,7 +5,7 @@
 
 #include "toolkit/render/x_forward.h"
 
-struct AppOptions;
+struct CommonOptions;
 
 // Everything the worker needs from the application, handed over before it starts.
 struct CaptureWorkerConfig {
@@ -23,7 +23,7 @@ struct CaptureWorkerConfig {
 
 /* Configuration */
 CaptureWorkerConfig capture_worker_config(
-    const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values);
+    const CommonOptions& options, std::function<std::vector<std::string>()> read_logged_values);
 
 /* The worker thread */
 // Writes sample rows to event_log, writes the window's last frame (the one repaint_frame

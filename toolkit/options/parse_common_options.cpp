@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "toolkit/options/app_option_table.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/option_values.h"
 #include "toolkit/options/theme_listing.h"
 #include "toolkit/options/usage.h"
@@ -37,7 +37,7 @@ struct Walk {
   char** argv;
   int index;
   const AppDescription& app;
-  AppOptions& options;
+  CommonOptions& options;
   FILE* out;
   FILE* err;
 
@@ -206,7 +206,7 @@ int on_other(Walk& walk) {
 // Returns go_on, or the result that ends the walk.
 int on_argument(Walk& walk) {
   std::string_view argument = walk.current();
-  AppOptions& options = walk.options;
+  CommonOptions& options = walk.options;
   const AppDescription& app = walk.app;
   if (argument == "--help" || argument == "-h") {
     return print_text(walk, build_usage(app.name, app.options_text, app.log_field_names));
@@ -242,7 +242,7 @@ int theme_from_environment(const Walk& walk) {
   return pick_theme(walk, id);
 }
 
-void hand_over_render_mode(const AppOptions& options) {
+void hand_over_render_mode(const CommonOptions& options) {
   const std::string& name = options.render_mode_name;
   if (!name.empty()) render_mode() = render_mode_named(name).value_or(RenderMode::retained);
   if (options.prerender) render_mode() = RenderMode::retained;
@@ -252,7 +252,7 @@ void hand_over_render_mode(const AppOptions& options) {
 
 namespace {
 
-int parse(int argc, char** argv, const AppDescription& app, AppOptions& options, FILE* out, FILE* err) {
+int parse(int argc, char** argv, const AppDescription& app, CommonOptions& options, FILE* out, FILE* err) {
   Walk walk{argc, argv, 1, app, options, out, err};
   for (; walk.index < argc; ++walk.index) {
     if (walk.current() == "--logic") {
@@ -276,7 +276,7 @@ const std::vector<std::string> no_option_names;
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const std::string& app_options_text,
                          const std::vector<std::string>& app_option_names,
-                         const std::vector<std::string>& log_field_names, AppOptions& options,
+                         const std::vector<std::string>& log_field_names, CommonOptions& options,
                          FILE* out, FILE* err) {
   AppDescription app{app_name, version, app_options_text, app_option_names, log_field_names,
                      no_option_table};
@@ -286,14 +286,14 @@ int parse_common_options(int argc, char** argv, const std::string& app_name,
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const std::string& app_options_text,
                          const std::vector<std::string>& app_option_names,
-                         const std::vector<std::string>& log_field_names, AppOptions& options) {
+                         const std::vector<std::string>& log_field_names, CommonOptions& options) {
   return parse_common_options(argc, argv, app_name, version, app_options_text, app_option_names,
                               log_field_names, options, stdout, stderr);
 }
 
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const AppOptionTable& app_option_table,
-                         const std::vector<std::string>& log_field_names, AppOptions& options,
+                         const std::vector<std::string>& log_field_names, CommonOptions& options,
                          FILE* out, FILE* err) {
   const std::string options_text =
       app_option_table.empty() ? std::string() : app_options_usage_text(app_option_table);
@@ -304,7 +304,7 @@ int parse_common_options(int argc, char** argv, const std::string& app_name,
 
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const AppOptionTable& app_option_table,
-                         const std::vector<std::string>& log_field_names, AppOptions& options) {
+                         const std::vector<std::string>& log_field_names, CommonOptions& options) {
   return parse_common_options(argc, argv, app_name, version, app_option_table, log_field_names,
                               options, stdout, stderr);
 }

@@ -34,7 +34,7 @@
 #include "app/window/window_view.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/sysfs_tree.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/render/x_errors.h"
@@ -167,18 +167,19 @@ void run_session(const Look& look) {
   if (look.rounding_off) setenv("QUILLKIT_ROUNDED", "off", 1);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
+  CommonOptions common;
   HeatstripOptions own;
   if (parse_common_options(int(argv.size()), argv.data(), application_name, application_version,
-                           heatstrip_option_table(own), log_field_names, app_options) != 0 ||
+                           heatstrip_option_table(own), log_field_names, common) != 0 ||
       !open_app_display()) {
     std::fprintf(stderr, "cannot set up the window\n");
     ++failures;
     return;
   }
-  app_theme = app_options.theme;
+  app_theme = common.theme;
   install_x_error_handler();
-  create_app_window();
-  show_app_window();
+  create_app_window(window_request(common));
+  show_app_window(window_request(common));
   setup_app_styles();
   build_monitor_window();
   MonitorView view = window_monitor_view();

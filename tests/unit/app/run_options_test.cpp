@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/cli/run_options.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 
 namespace {
 
@@ -54,10 +54,10 @@ TEST(RunOptions, ConflictsWithoutAWindow) {
   struct Case {
     const char* what;
     bool console, json;
-    AppOptions common;
+    CommonOptions common;
     std::optional<std::string> message;
   };
-  AppOptions screenshot, geometry, fullscreen, harmless;
+  CommonOptions screenshot, geometry, fullscreen, harmless;
   screenshot.screenshot_path = "shot.png";
   geometry.width = 800;
   geometry.height = 600;

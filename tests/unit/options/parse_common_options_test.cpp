@@ -286,7 +286,7 @@ TEST_P(ParseCommonOptions, ResultTextsAndFields) {
   EXPECT_EQ(parsed.out, c.out);
   EXPECT_EQ(parsed.err, c.err);
 
-  const AppOptions& o = parsed.options;
+  const CommonOptions& o = parsed.options;
   EXPECT_EQ(o.theme, c.theme ? find_theme(c.theme) : nullptr);
   EXPECT_EQ(o.width, c.width);
   EXPECT_EQ(o.height, c.height);
