@@ -5,11 +5,9 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/window/app_styles_setup.h"
 #include "app/window/event_loop.h"
 #include "app/cli/headless_main.h"
 #include "app/cli/heatstrip_options.h"
-#include "app/window/main_window.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/monitor_window.h"
@@ -17,6 +15,7 @@
 #include "app/cli/run_options.h"
 #include "app/cli/standard_streams.h"
 #include "app/window/window_view.h"
+#include "app/window/x_window.h"
 #include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"

@@ -15,16 +15,15 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/window/app_styles_setup.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/window/input_routing.h"
-#include "app/window/main_window.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/monitor_window.h"
 #include "app/monitor/monotonic_clock.h"
 #include "app/window/repaint.h"
 #include "app/window/window_view.h"
+#include "app/window/x_window.h"
 #include "bench/bench_figures.h"
 #include "tests/support/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"

@@ -22,16 +22,15 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/window/app_styles_setup.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/window/input_routing.h"
-#include "app/window/main_window.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/window/monitor_layout.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/monitor_window.h"
 #include "app/window/repaint.h"
 #include "app/window/window_view.h"
+#include "app/window/x_window.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/sysfs_tree.h"
 #include "toolkit/options/common_options.h"

@@ -1,22 +1,75 @@
-#include "app/window/desktop_properties.h"
+#include "app/window/x_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/window/window_hints.h"
+#include "toolkit/render/theme.h"
+#include "toolkit/render/x_errors.h"
 
+static_assert(window_event_mask == (KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                                    LeaveWindowMask | PointerMotionMask | ExposureMask |
+                                    StructureNotifyMask | FocusChangeMask));
 static_assert(size_hint_flag::user_position == USPosition);
 static_assert(size_hint_flag::user_size == USSize);
 static_assert(size_hint_flag::program_position == PPosition);
 static_assert(size_hint_flag::program_size == PSize);
 static_assert(size_hint_flag::min_size == PMinSize);
+
+// [SECTION] Display and creation
+
+namespace {
+
+std::optional<unsigned long> allocate_in_default_colormap(ColorRequest16 request) {
+  XColor color{};
+  color.red = request.red;
+  color.green = request.green;
+  color.blue = request.blue;
+  color.flags = DoRed | DoGreen | DoBlue;
+  if (!XAllocColor(app_display, DefaultColormap(app_display, app_screen), &color)) {
+    return std::nullopt;
+  }
+  return color.pixel;
+}
+
+// Where and how large the command line asks the window to be on this screen.
+WindowBox requested_window_box(const WindowRequest& request) {
+  return window_box(request.fullscreen, request.width, request.height,
+                    DisplayWidth(app_display, app_screen), DisplayHeight(app_display, app_screen));
+}
+
+}  // namespace
+
+bool open_app_display() {
+  app_display = XOpenDisplay(nullptr);
+  if (!app_display) {
+    std::fputs("heatstrip: cannot open display\n", stderr);
+    return false;
+  }
+  app_screen = DefaultScreen(app_display);
+  app_gc = DefaultGC(app_display, app_screen);
+  return true;
+}
+
+void create_app_window(const WindowRequest& request) {
+  app_background_pixel = background_pixel(app_theme, WhitePixel(app_display, app_screen),
+                                          allocate_in_default_colormap);
+  const WindowBox box = requested_window_box(request);
+  app_window = XCreateSimpleWindow(app_display, RootWindow(app_display, app_screen), box.x, box.y,
+                                   unsigned(box.width), unsigned(box.height), window_border_width,
+                                   BlackPixel(app_display, app_screen), app_background_pixel);
+  tolerate_errors_about_vanished_window(app_window);
+}
+
+// [SECTION] Properties and mapping
 
 namespace {
 
@@ -93,14 +146,7 @@ void set_fullscreen_state(bool fullscreen) {
                   reinterpret_cast<const unsigned char*>(&state), 1);
 }
 
-ClientMessageKind kind_of(const XEvent& event) {
-  if (event.type != ClientMessage) return ClientMessageKind::other;
-  return client_message_kind(event.xclient.message_type,
-                             static_cast<unsigned long>(event.xclient.data.l[0]), protocol_atoms);
-}
-
-}  // namespace
-
+// `box` is the place and size the window was created with.
 void set_desktop_properties(const WindowRequest& request, const WindowBox& box) {
   set_class_and_machine();
   set_utf8_title();
@@ -109,6 +155,62 @@ void set_desktop_properties(const WindowRequest& request, const WindowBox& box) 
   set_protocols();
   set_fullscreen_state(request.fullscreen);
 }
+
+}  // namespace
+
+void show_app_window(const WindowRequest& request) {
+  XStoreName(app_display, app_window, window_title);
+  XSelectInput(app_display, app_window, window_event_mask);
+  set_desktop_properties(request, requested_window_box(request));
+  XMapWindow(app_display, app_window);
+}
+
+// [SECTION] Styles
+
+namespace {
+
+constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-*";
+constexpr int style_corner_radius = 6;
+constexpr int style_line_width = 1;
+
+// The theme's colour for the role when a theme is picked, the grey otherwise.
+Rgb theme_or(int palette_role, Rgb grey) {
+  return app_theme ? app_theme->palette[palette_role] : grey;
+}
+
+}  // namespace
+
+void setup_app_styles() {
+  app_styles.display = app_display;
+  app_styles.window = app_window;
+  app_styles.screen = app_screen;
+  app_styles.gc = app_gc;
+  app_styles.default_index = 0;
+  add_style(app_styles, "default", theme_or(role::surface, {225, 225, 225}),
+            theme_or(role::border, {120, 120, 120}), theme_or(role::foreground, {60, 60, 60}),
+            theme_or(role::foreground, {20, 20, 20}), style_corner_radius, style_line_width,
+            style_font_name);
+  add_style(app_styles, "dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240},
+            style_corner_radius, style_line_width, style_font_name);
+  for (int i = 0; i < static_cast<int>(app_styles.styles.size()); ++i) {
+    if (app_styles.styles[i].name == "default") {
+      app_styles.default_index = i;
+      break;
+    }
+  }
+}
+
+// [SECTION] The window manager's messages
+
+namespace {
+
+ClientMessageKind kind_of(const XEvent& event) {
+  if (event.type != ClientMessage) return ClientMessageKind::other;
+  return client_message_kind(event.xclient.message_type,
+                             static_cast<unsigned long>(event.xclient.data.l[0]), protocol_atoms);
+}
+
+}  // namespace
 
 bool is_close_request(const XEvent& event) { return kind_of(event) == ClientMessageKind::close; }
 
