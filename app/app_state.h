@@ -12,7 +12,7 @@ inline constexpr const char* application_name = "heatstrip";
 inline constexpr const char* application_version = "1.0.0";
 // The window's own fixed values are in app/window/x_window_decisions.h.
 
-/* Process-wide state, written once by the entry */
+/* Process-wide state, written once while the program starts */
 extern Display* app_display;
 extern int app_screen;
 extern Window app_window;

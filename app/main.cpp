@@ -1,4 +1,7 @@
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -13,7 +16,6 @@
 #include "app/window/monitor_window.h"
 #include "app/cli/run_logging.h"
 #include "app/cli/run_options.h"
-#include "app/cli/standard_streams.h"
 #include "app/window/window_view.h"
 #include "app/window/x_window.h"
 #include "toolkit/options/common_options.h"
@@ -22,6 +24,21 @@
 #include "toolkit/render/x_errors.h"
 
 namespace {
+
+// Runs first, before anything opens a file. A descriptor 0, 1 or 2 that the caller left
+// closed (`heatstrip >&-`) is opened on /dev/null: otherwise the next file opened, the X
+// connection, would get it, and the console table would be written into the X socket.
+void open_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // open returns the lowest free descriptor, which is this one.
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
 
 // Reported as the parser reports its own usage errors.
 int usage_error(const AppOptionTable& table, const std::string& message) {
@@ -54,7 +71,9 @@ std::optional<int> parse_options(int argc, char** argv, CommonOptions& common, H
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
-  ignore_broken_pipes();
+  // A reader that went away (`heatstrip | head -n1`) must not end the run: a write to the
+  // broken pipe merely fails and the window keeps working.
+  signal(SIGPIPE, SIG_IGN);
   CommonOptions common;
   HeatstripOptions own;
   if (std::optional<int> status = parse_options(argc, argv, common, own)) return *status;

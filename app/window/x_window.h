@@ -3,7 +3,7 @@
 
 union _XEvent;
 
-/* Start-up steps of the top-level window, in the order the entry calls them */
+/* Start-up steps of the top-level window, in the order main calls them */
 // Opens DISPLAY into app_display, app_screen and app_gc; says so on standard error when
 // it cannot.
 bool open_app_display();

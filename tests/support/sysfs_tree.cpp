@@ -23,7 +23,7 @@ void make_parent(const std::string& path) {
   fs::create_directories(fs::path(path).parent_path(), ignored);
 }
 
-void remove_entry(const std::string& path) {
+void remove_path(const std::string& path) {
   std::error_code ignored;
   fs::remove_all(path, ignored);
 }
@@ -59,7 +59,7 @@ void SysfsTree::write(const std::string& relative, const std::string& text) cons
 
 void SysfsTree::make_fifo(const std::string& relative) const {
   std::string target = path(relative);
-  remove_entry(target);
+  remove_path(target);
   make_parent(target);
   if (mkfifo(target.c_str(), 0644) != 0) ADD_FAILURE() << "cannot make the FIFO " << target;
 }
@@ -83,13 +83,13 @@ void SysfsTree::make_unreadable(const std::string& relative) {
 
 void SysfsTree::make_directory(const std::string& relative) const {
   std::string target = path(relative);
-  remove_entry(target);
+  remove_path(target);
   std::error_code error;
   fs::create_directories(target, error);
   if (error) ADD_FAILURE() << "cannot make the directory " << target << ": " << error.message();
 }
 
-void SysfsTree::remove(const std::string& relative) const { remove_entry(path(relative)); }
+void SysfsTree::remove(const std::string& relative) const { remove_path(path(relative)); }
 
 // [SECTION] Generated shapes
 

@@ -10,7 +10,6 @@
 #include "toolkit/options/app_option_table.h"
 #include "toolkit/options/common_options.h"
 #include "toolkit/options/option_values.h"
-#include "toolkit/options/theme_listing.h"
 #include "toolkit/options/usage.h"
 #include "toolkit/render/render_mode.h"
 #include "toolkit/render/rounded_look.h"
@@ -49,6 +48,21 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }
 
 // [SECTION] Reporting
+
+// Bare --theme on standard output, after an unknown id on standard error.
+void write_theme_listing(FILE* stream) {
+  std::fputs("Available themes (--theme <name> or QUILLKIT_THEME=<name>):\n", stream);
+  for (const Theme& theme : all_themes()) {
+    std::fprintf(stream, "  %-20s %s (%s)\n", theme.id, theme.description,
+                 theme.dark ? "dark" : "light");
+  }
+  std::fflush(stream);
+}
+
+void report_unknown_theme(FILE* stream, std::string_view id) {
+  std::fprintf(stream, "error: unknown theme '%.*s'\n", int(id.size()), id.data());
+  write_theme_listing(stream);
+}
 
 int option_error(const Walk& walk, const std::string& message) {
   std::string usage = build_usage(walk.app.name, walk.app.options_text, walk.app.log_field_names);
@@ -247,10 +261,6 @@ void hand_over_render_mode(const CommonOptions& options) {
   if (!name.empty()) render_mode() = render_mode_named(name).value_or(RenderMode::retained);
   if (options.prerender) render_mode() = RenderMode::retained;
 }
-
-}  // namespace
-
-namespace {
 
 int parse(int argc, char** argv, const AppDescription& app, CommonOptions& options, FILE* out, FILE* err) {
   Walk walk{argc, argv, 1, app, options, out, err};
