@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -161,7 +162,8 @@ int exit_status_in_child(const std::function<int()>& body, std::chrono::millisec
 
 namespace {
 
-bool write_proc_file(const char* path, const std::string& text) {
+// A string_view, so that no std::string is made between fork and exec.
+bool write_proc_file(const char* path, std::string_view text) {
   int fd = open(path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
