@@ -432,7 +432,7 @@ TEST(LoggingWithoutAWindow, EveryShortRunLogsItsStartThenItsEnd) {
     for (int run = 0; run < runs; ++run) {
       Finished finished =
           run_headless({report, "--samples", "1", "--every", "0", "--logging", log},
-                       e2e::project_fixture("sysfs/gallery"));
+                       project_fixture("sysfs/gallery"));
       EXPECT_EQ(finished.status, e2e::exited_with(0)) << finished.err;
     }
     std::vector<std::string> events;

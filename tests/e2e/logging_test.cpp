@@ -228,7 +228,7 @@ TEST(NewLog, StartedByRunsAtOnceGetsOneHeader) {
     auto app = e2e::launch({.args = {"-c", side_by_side, HEATSTRIP_BINARY, "--console",
                                      "--samples", "1", "--every", "0", "--logging", log},
                             .unset_env = {"DISPLAY"},
-                            .sysfs_fixture = e2e::project_fixture("sysfs/empty"),
+                            .sysfs_fixture = project_fixture("sysfs/empty"),
                             .wait_for_window = false,
                             .program = "/bin/sh"});
     EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
