@@ -1,26 +1,42 @@
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "app/app_state.h"
-#include "app/window/app_styles_setup.h"
 #include "app/window/event_loop.h"
 #include "app/cli/headless_run.h"
 #include "app/cli/heatstrip_options.h"
-#include "app/window/main_window.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/monitor_window.h"
 #include "app/cli/run_logging.h"
-#include "app/cli/standard_streams.h"
 #include "app/window/window_actions.h"
-#include "toolkit/options/app_options.h"
+#include "app/window/x_window.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"
 #include "toolkit/render/x_errors.h"
 
 namespace {
+
+// Runs first, before anything opens a file. A descriptor 0, 1 or 2 that the caller left
+// closed (`heatstrip >&-`) is opened on /dev/null: otherwise the next file opened, the X
+// connection, would get it, and the console table would be written into the X socket.
+void open_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // open returns the lowest free descriptor, which is this one.
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
 
 // Reported as the parser reports its own usage errors.
 int usage_error(const AppOptionTable& table, const std::string& message) {
@@ -31,10 +47,10 @@ int usage_error(const AppOptionTable& table, const std::string& message) {
 
 // The exit status when the options end the run: 0 after help, version or the theme list,
 // 2 after a usage error (already reported).
-std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
+std::optional<int> parse_options(int argc, char** argv, CommonOptions& common, HeatstripOptions& own) {
   const AppOptionTable table = heatstrip_option_table(own);
   switch (parse_common_options(argc, argv, application_name, application_version, table, log_field_names,
-                               app_options)) {
+                               common)) {
     case 0:
       break;
     case 1:
@@ -43,7 +59,7 @@ std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
       return 2;
   }
   // Combinations are only known once every option has been read.
-  if (std::optional<std::string> message = options_conflict(own, app_options)) {
+  if (std::optional<std::string> message = options_conflict(own, common)) {
     return usage_error(table, *message);
   }
   return std::nullopt;
@@ -53,22 +69,26 @@ std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
-  ignore_broken_pipes();
+  // A reader that went away (`heatstrip | head -n1`) must not end the run: a write to the
+  // broken pipe merely fails and the window keeps working.
+  signal(SIGPIPE, SIG_IGN);
+  CommonOptions common;
   HeatstripOptions own;
-  if (std::optional<int> status = parse_options(argc, argv, own)) return *status;
+  if (std::optional<int> status = parse_options(argc, argv, common, own)) return *status;
   // A run without a window makes no X call at all: it works where no display exists.
-  if (runs_without_window(own)) return run_without_window(own);
+  if (runs_without_window(own)) return run_without_window(own, common);
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;
-  app_theme = app_options.theme;
+  app_theme = common.theme;
   if (!open_app_display()) return 1;
   // Before the worker exists: a read-back of a window partly off the screen must fail
   // quietly rather than end the process.
   install_x_error_handler();
-  create_app_window();
-  start_logging_and_capture();
-  show_app_window();
+  const WindowRequest window = window_request(common);
+  create_app_window(window);
+  start_logging_and_capture(common);
+  show_app_window(window);
   setup_app_styles();
   build_monitor_window(own.plan, run_button_action);
   // The window opens with a first reading and a live run of the plan its entries show.

@@ -15,10 +15,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/window/app_styles_setup.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/window/input_routing.h"
-#include "app/window/main_window.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/monitor_window.h"
@@ -26,10 +24,11 @@
 #include "app/window/repaint.h"
 #include "app/window/window_actions.h"
 #include "app/window/window_view.h"
+#include "app/window/x_window.h"
 #include "bench/bench_figures.h"
-#include "bench/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/font_cache.h"
 #include "toolkit/render/composite_cache.h"
@@ -163,27 +162,28 @@ void wait_for_expose() {
 
 // The report of a finished run over a fixture tree, without the console table.
 void fill_report(int zones) {
-  const std::string root = make_sysfs_tree({.hwmon_inputs = zones});
+  SysfsTree tree;
+  add_sensors(tree, {.hwmon_inputs = zones});
   MonitorView view = window_monitor_view();
   view.out = nullptr;
   RunPlan plan;
   plan.interval_s = 0;
-  sample_now(monitor_state(), view, plan, monotonic_seconds(), root);
-  remove_sysfs_tree(root);
+  sample_now(monitor_state(), view, plan, monotonic_seconds(), tree.root());
 }
 
 bool build_window(int argc, char** argv) {
   if (!use_private_display()) return false;
+  CommonOptions common;
   HeatstripOptions own;
   if (parse_common_options(argc, argv, application_name, application_version,
-                           heatstrip_option_table(own), log_field_names, app_options) != 0) {
+                           heatstrip_option_table(own), log_field_names, common) != 0) {
     return false;
   }
-  app_theme = app_options.theme;
+  app_theme = common.theme;
   if (!open_app_display()) return false;
   install_x_error_handler();
-  create_app_window();
-  show_app_window();
+  create_app_window(window_request(common));
+  show_app_window(window_request(common));
   setup_app_styles();
   build_monitor_window(RunPlan{}, run_button_action);
   wait_for_expose();

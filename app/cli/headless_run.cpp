@@ -64,11 +64,11 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
   return 0;
 }
 
-int run_without_window(const HeatstripOptions& options) {
+int run_without_window(const HeatstripOptions& options, const CommonOptions& common) {
   HeadlessRun run;
   run.report = options.json ? HeadlessReport::json : HeadlessReport::console;
   run.plan = options.plan;
   run.sensors = options.sensors;
-  start_headless_logging();
+  start_headless_logging(common);
   return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, stdout, stderr);
 }

@@ -8,6 +8,8 @@
 #include "app/sensors/sensor_discovery.h"
 #include "app/sensors/sensor_files.h"
 
+struct CommonOptions;
+
 // A sampling run without a window (--console, --json): the window's discovery, readings
 // and console table, on standard output and nothing else.
 
@@ -37,4 +39,4 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
 // The whole life of a run without a window, after the options: stop handling and the
 // event log (run_logging.h), then run_headless on the monotonic clock, waiting on the
 // wake pipe. No X call is made. Returns the exit status.
-int run_without_window(const HeatstripOptions& options);
+int run_without_window(const HeatstripOptions& options, const CommonOptions& common);

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ std::optional<std::string> set_every(RunPlan& plan, const std::string& value) {
 
 bool runs_without_window(const HeatstripOptions& options) { return options.console || options.json; }
 
-std::optional<std::string> options_conflict(const HeatstripOptions& options, const AppOptions& common) {
+std::optional<std::string> options_conflict(const HeatstripOptions& options, const CommonOptions& common) {
   if (options.console && options.json) return "--console and --json exclude each other";
   if (!runs_without_window(options)) return std::nullopt;
   if (!common.screenshot_path.empty()) return "--screenshot needs a window";

@@ -6,7 +6,7 @@
 #include "app/sensors/sensor_discovery.h"
 #include "toolkit/options/app_option_table.h"
 
-struct AppOptions;
+struct CommonOptions;
 
 // What heatstrip's own options set. main owns the parsed options and hands them on.
 struct HeatstripOptions {
@@ -27,4 +27,4 @@ std::optional<std::string> set_every(RunPlan& plan, const std::string& value);
 /* After parsing */
 bool runs_without_window(const HeatstripOptions& options);
 // --console with --json, or a window-only common option in a run without a window.
-std::optional<std::string> options_conflict(const HeatstripOptions& options, const AppOptions& common);
+std::optional<std::string> options_conflict(const HeatstripOptions& options, const CommonOptions& common);

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "app/app_state.h"
-#include "app/window/desktop_properties.h"
 #include "app/window/input_routing.h"
 #include "app/window/keyboard_focus.h"
 #include "app/window/loop_timeout.h"
@@ -16,6 +15,7 @@
 #include "app/window/monitor_window.h"
 #include "app/window/window_actions.h"
 #include "app/window/repaint.h"
+#include "app/window/x_window.h"
 #include "toolkit/capture/run_end.h"
 #include "toolkit/render/frame.h"
 

@@ -10,7 +10,7 @@
 #include "app/cli/headless_run.h"
 #include "tests/support/console_texts.h"
 #include "tests/support/memory_file.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 

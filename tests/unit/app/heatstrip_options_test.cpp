@@ -8,7 +8,7 @@
 #include "app/cli/heatstrip_options.h"
 #include "tests/support/expected_usage.h"
 #include "tests/unit/options/captured_parse.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 
 namespace {
 
@@ -125,10 +125,10 @@ TEST(HeatstripOptions, ConflictsWithoutAWindow) {
   struct Case {
     const char* what;
     bool console, json;
-    AppOptions common;
+    CommonOptions common;
     std::optional<std::string> message;
   };
-  AppOptions screenshot, geometry, fullscreen, harmless;
+  CommonOptions screenshot, geometry, fullscreen, harmless;
   screenshot.screenshot_path = "shot.png";
   geometry.width = 800;
   geometry.height = 600;

@@ -6,7 +6,7 @@
 #include "app/monitor/selftest.h"
 #include "tests/unit/app/recording_view.h"
 #include "tests/support/synthetic_reports.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 

@@ -22,10 +22,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/window/app_styles_setup.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/window/input_routing.h"
-#include "app/window/main_window.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/window/monitor_layout.h"
 #include "app/monitor/monitor_state.h"
@@ -33,9 +31,10 @@
 #include "app/window/repaint.h"
 #include "app/window/window_actions.h"
 #include "app/window/window_view.h"
+#include "app/window/x_window.h"
 #include "tests/support/xvfb_server.h"
-#include "tests/unit/app/sysfs_tree.h"
-#include "toolkit/options/app_options.h"
+#include "tests/support/sysfs_tree.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/render/x_errors.h"
@@ -168,18 +167,19 @@ void run_session(const Look& look) {
   if (look.rounding_off) setenv("QUILLKIT_ROUNDED", "off", 1);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
+  CommonOptions common;
   HeatstripOptions own;
   if (parse_common_options(int(argv.size()), argv.data(), application_name, application_version,
-                           heatstrip_option_table(own), log_field_names, app_options) != 0 ||
+                           heatstrip_option_table(own), log_field_names, common) != 0 ||
       !open_app_display()) {
     std::fprintf(stderr, "cannot set up the window\n");
     ++failures;
     return;
   }
-  app_theme = app_options.theme;
+  app_theme = common.theme;
   install_x_error_handler();
-  create_app_window();
-  show_app_window();
+  create_app_window(window_request(common));
+  show_app_window(window_request(common));
   setup_app_styles();
   build_monitor_window(RunPlan{}, run_button_action);
   MonitorView view = window_monitor_view();

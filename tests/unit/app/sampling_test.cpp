@@ -5,7 +5,7 @@
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/sampling.h"
 #include "tests/unit/app/recording_view.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(Sampling, FailedReadsRepeatTheFirstReading) {
   tree.write("class/thermal/thermal_zone2/temp", "garbage\n");
   tree.write("class/thermal/thermal_zone3/temp", "");
   tree.remove("class/thermal/thermal_zone4/temp");
-  tree.make_dir("class/thermal/thermal_zone4/temp");
+  tree.make_directory("class/thermal/thermal_zone4/temp");
   tree.remove("class/thermal/thermal_zone5");
   live_tick(*state, view, 1.0);
   live_tick(*state, view, 2.0);

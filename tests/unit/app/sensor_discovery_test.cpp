@@ -8,7 +8,7 @@
 
 #include "app/sensors/sensor_discovery.h"
 #include "app/sensors/sensor_scan.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/sensors/sensor_discovery.h"
 #include "app/sensors/sensor_naming.h"
 #include "app/sensors/sensor_scan.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 // Discovery on real machines: the device-directory layout, thermal-zone mirrors, the
 // distinct names and their order, and hiding by name.
