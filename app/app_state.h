@@ -10,18 +10,9 @@ struct Theme;
 /* Fixed values of this application */
 inline constexpr const char* application_name = "heatstrip";
 inline constexpr const char* application_version = "1.0.0";
-inline constexpr const char* window_title = "heatstrip - util_corvid";
-inline constexpr int default_window_x = 20;
-inline constexpr int default_window_y = 20;
-inline constexpr int default_window_width = 960;
-inline constexpr int default_window_height = 680;
-inline constexpr int window_border_width = 1;
-// KeyPress, ButtonPress, ButtonRelease, LeaveWindow, PointerMotion, Exposure,
-// StructureNotify, FocusChange.
-inline constexpr long window_event_mask = 0x22806D;
-inline constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-*";
+// The window's own fixed values are in app/window/x_window_decisions.h.
 
-/* Process-wide state, written once by the entry */
+/* Process-wide state, written once while the program starts */
 extern Display* app_display;
 extern int app_screen;
 extern Window app_window;

@@ -1,4 +1,7 @@
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -6,17 +9,30 @@
 
 #include "app/app_state.h"
 #include "app/window/event_loop.h"
-#include "app/cli/headless_main.h"
+#include "app/cli/headless_run.h"
 #include "app/cli/heatstrip_options.h"
-#include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
-#include "app/cli/run_options.h"
-#include "app/cli/standard_streams.h"
-#include "toolkit/options/app_options.h"
+#include "app/window/window_actions.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"
 
 namespace {
+
+// Runs first, before anything opens a file. A descriptor 0, 1 or 2 that the caller left
+// closed (`heatstrip >&-`) is opened on /dev/null: otherwise the next file opened, the X
+// connection, would get it, and the console table would be written into the X socket.
+void open_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // open returns the lowest free descriptor, which is this one.
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
 
 // Reported as the parser reports its own usage errors.
 int usage_error(const AppOptionTable& table, const std::string& message) {
@@ -27,10 +43,10 @@ int usage_error(const AppOptionTable& table, const std::string& message) {
 
 // The exit status when the options end the run: 0 after help, version or the theme list,
 // 2 after a usage error (already reported).
-std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
+std::optional<int> parse_options(int argc, char** argv, CommonOptions& common, HeatstripOptions& own) {
   const AppOptionTable table = heatstrip_option_table(own);
   switch (parse_common_options(argc, argv, application_name, application_version, table, log_field_names,
-                               app_options)) {
+                               common)) {
     case 0:
       break;
     case 1:
@@ -39,7 +55,7 @@ std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
       return 2;
   }
   // Combinations are only known once every option has been read.
-  if (std::optional<std::string> message = run_options_conflict(own.run, app_options)) {
+  if (std::optional<std::string> message = options_conflict(own, common)) {
     return usage_error(table, *message);
   }
   return std::nullopt;
@@ -49,17 +65,19 @@ std::optional<int> parse_options(int argc, char** argv, HeatstripOptions& own) {
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
-  ignore_broken_pipes();
+  // A reader that went away (`heatstrip | head -n1`) must not end the run: a write to the
+  // broken pipe merely fails and the window keeps working.
+  signal(SIGPIPE, SIG_IGN);
+  CommonOptions common;
   HeatstripOptions own;
-  if (std::optional<int> status = parse_options(argc, argv, own)) return *status;
+  if (std::optional<int> status = parse_options(argc, argv, common, own)) return *status;
   // A run without a window makes no X call at all: it works where no display exists.
-  if (runs_without_window(own.run)) return run_without_window(own.run, own.sensors);
+  if (runs_without_window(own)) return run_without_window(own, common);
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;
-  run_options = own.run;
-  if (!start_monitor_window()) return 1;
-  // The window opens with a first reading and a live run with the entries' first texts.
+  if (!start_monitor_window(common, own.plan)) return 1;
+  // The window opens with a first reading and a live run of the plan its entries show.
   sample_now();
   run_event_loop();
   return 0;

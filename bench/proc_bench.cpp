@@ -16,11 +16,9 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +41,7 @@
 
 #include "app/window/monitor_layout.h"
 #include "bench/bench_figures.h"
-#include "bench/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
@@ -333,12 +331,12 @@ struct Run {
   Window window = 0;
   double exec_time = 0;
   double mapped = NAN;
-  std::string fixture;
+  std::optional<SysfsTree> fixture;
   double* exec_slot = nullptr;
 
   bool start(const Options& options, bool fixture_for_zero = true) {
     if (!screen.open()) return false;
-    if (options.sensors > 0 || fixture_for_zero) fixture = make_sysfs_tree({.hwmon_inputs = options.sensors});
+    if (options.sensors > 0 || fixture_for_zero) add_sensors(fixture.emplace(), {.hwmon_inputs = options.sensors});
     exec_slot = static_cast<double*>(
         mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     *exec_slot = 0;
@@ -351,10 +349,9 @@ struct Run {
   ~Run() {
     stop(child);
     if (screen.display) XCloseDisplay(screen.display);
-    remove_sysfs_tree(fixture);
     if (exec_slot) munmap(exec_slot, sizeof(double));
   }
-  std::string sensor_file() const { return fixture + "/class/hwmon/hwmon0/temp1_input"; }
+  std::string sensor_file() const { return fixture ? fixture->path("class/hwmon/hwmon0/temp1_input") : ""; }
 
  private:
   Child spawn(const std::vector<std::string>& command) {
@@ -362,13 +359,15 @@ struct Run {
     if (pipe2(out, O_CLOEXEC) != 0) std::abort();
     Child c;
     double* slot = exec_slot;
+    std::optional<SysClassMount> mount;
+    if (fixture) mount = plan_sys_class_mount(fixture->root());
     c.pid = fork();
     if (c.pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       dup2(out[1], STDOUT_FILENO);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, STDERR_FILENO);
-      if (!fixture.empty() && !mount_fixture(fixture)) _exit(127);
+      if (mount && enter_sys_class_mount(*mount)) _exit(127);
       std::vector<char*> argv;
       for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);

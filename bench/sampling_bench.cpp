@@ -8,28 +8,22 @@
 #include "app/monitor/sampling.h"
 #include "app/sensors/sensor_discovery.h"
 #include "bench/bench_figures.h"
-#include "bench/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
-struct Tree {
-  std::string root;
-  explicit Tree(const SysfsTreeShape& shape) : root(make_sysfs_tree(shape)) {}
-  ~Tree() { remove_sysfs_tree(root); }
-};
-
 void BM_TakeSample32(benchmark::State& state) {
-  Tree tree({.hwmon_inputs = max_sensors});
+  SysfsTree tree;
+  add_sensors(tree, {.hwmon_inputs = max_sensors});
   MonitorState monitor;
-  monitor.zone_count = discover_sensors(tree.root, monitor.slots, max_sensors);
-  if (monitor.zone_count != max_sensors) return state.SkipWithError("the fixture tree was not found");
-  monitor.zones.resize(max_sensors);
+  monitor.sensors = discover_sensors(tree.root());
+  if (monitor.sensors.size() != size_t(max_sensors)) return state.SkipWithError("the fixture tree was not found");
+  monitor.samples.resize(max_sensors);
   for (auto _ : state) {
     // A run holds at most 64 readings; start a new one when it is full.
     if (monitor.samples_taken == max_samples) {
       state.PauseTiming();
       monitor.samples_taken = 0;
-      for (Zone& zone : monitor.zones) zone.history.clear();
       state.ResumeTiming();
     }
     take_sample(monitor);
@@ -40,10 +34,10 @@ BENCHMARK(BM_TakeSample32)->Unit(benchmark::kMicrosecond);
 // 200 candidates: 168 thermal zones that hold no number (each read and skipped), then
 // 32 readable hardware-monitor inputs that fill the table.
 void discover_200_candidates(benchmark::State& state, const SensorChoice& choice) {
-  Tree tree({.thermal_zones = 168, .hwmon_inputs = 32, .unreadable_zones = 168});
-  SensorSlot slots[max_sensors];
+  SysfsTree tree;
+  add_sensors(tree, {.thermal_zones = 168, .hwmon_inputs = 32, .unreadable_zones = 168});
   for (auto _ : state) {
-    if (discover_sensors(tree.root, choice, slots, max_sensors) != max_sensors) {
+    if (discover_sensors(tree.root(), choice).size() != size_t(max_sensors)) {
       return state.SkipWithError("discovery found the wrong number of sensors");
     }
   }

@@ -12,10 +12,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +31,7 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
-#include "bench/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
@@ -42,14 +41,14 @@ double percentile(std::vector<double> values, double share) {
   return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
 }
 
-pid_t spawn(const std::vector<std::string>& command, const std::string& fixture, int delay_ms) {
+pid_t spawn(const std::vector<std::string>& command, const SysClassMount& fixture, int delay_ms) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   int null = open("/dev/null", O_WRONLY);
   dup2(null, STDOUT_FILENO);
   dup2(null, STDERR_FILENO);
-  if (!mount_fixture(fixture)) _exit(127);
+  if (enter_sys_class_mount(fixture)) _exit(127);
   setenv("LD_PRELOAD", SLOW_READ_PRELOAD, 1);
   setenv("SLOW_READ_PATH", "/sys/class/hwmon/hwmon0/temp1_input", 1);
   setenv("SLOW_READ_MS", std::to_string(delay_ms).c_str(), 1);
@@ -130,13 +129,14 @@ struct Latencies {
 
 Latencies measure(const std::vector<std::string>& command, int delay_ms, double seconds) {
   Latencies result;
-  std::string fixture = make_sysfs_tree({.hwmon_inputs = 4});
+  SysfsTree fixture;
+  add_sensors(fixture, {.hwmon_inputs = 4});
   Display* display = XOpenDisplay(nullptr);
-  if (!display || fixture.empty()) return result;
+  if (!display || fixture.root().empty()) return result;
   XSetErrorHandler(ignore_x_errors);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, True);
-  pid_t pid = spawn(command, fixture, delay_ms);
+  pid_t pid = spawn(command, plan_sys_class_mount(fixture.root()), delay_ms);
   Window window = wait_for_map(display, now_s() + 30);
   if (window) {
     sleep_s(1.5 + 5 * delay_ms / 1000.0);
@@ -178,7 +178,6 @@ Latencies measure(const std::vector<std::string>& command, int delay_ms, double 
   }
   stop(pid);
   XCloseDisplay(display);
-  remove_sysfs_tree(fixture);
   return result;
 }
 

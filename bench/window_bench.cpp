@@ -17,16 +17,18 @@
 #include "app/cli/heatstrip_options.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
-#include "app/monitor/monotonic_clock.h"
+#include "app/monitor/sampling.h"
 #include "app/window/event_loop.h"
 #include "app/window/monitor_layout.h"
 #include "app/window/repaint.h"
+#include "app/window/window_actions.h"
 #include "app/window/window_view.h"
+#include "app/window/x_window.h"
 #include "bench/bench_figures.h"
-#include "bench/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/window_events.h"
 #include "tests/support/xvfb_server.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/render/smooth_rect.h"
@@ -130,22 +132,24 @@ void run_until_first_expose() {
 
 // The report of a finished run over a fixture tree, without the console table.
 void fill_report(int zones) {
-  const std::string root = make_sysfs_tree({.hwmon_inputs = zones});
+  SysfsTree tree;
+  add_sensors(tree, {.hwmon_inputs = zones});
   MonitorView view = window_monitor_view();
   view.out = nullptr;
-  view.interval_text = [] { return std::string("0"); };
-  sample_now(monitor_state(), view, monotonic_seconds(), root);
-  remove_sysfs_tree(root);
+  RunPlan plan;
+  plan.interval_s = 0;
+  sample_now(monitor_state(), view, plan, monotonic_seconds(), tree.root());
 }
 
 bool build_window(int argc, char** argv) {
   if (!use_private_display()) return false;
+  CommonOptions common;
   HeatstripOptions own;
   if (parse_common_options(argc, argv, application_name, application_version,
-                           heatstrip_option_table(own), log_field_names, app_options) != 0) {
+                           heatstrip_option_table(own), log_field_names, common) != 0) {
     return false;
   }
-  if (!start_monitor_window()) return false;
+  if (!start_monitor_window(common, own.plan)) return false;
   run_until_first_expose();
   if (fixture_zones > 0) fill_report(fixture_zones);
   repaint_all();

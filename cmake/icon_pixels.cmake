@@ -47,7 +47,7 @@ foreach(size ${sizes})
 endforeach()
 
 file(WRITE "${OUT}.new" "// Generated from packaging/heatstrip.svg by cmake/icon_pixels.cmake; do not edit.
-#include \"app/window/app_icon.h\"
+#include \"app/window/x_window_decisions.h\"
 
 namespace {
 

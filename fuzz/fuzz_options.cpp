@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/render_mode.h"
 #include "toolkit/render/rounded_look.h"
@@ -73,7 +73,7 @@ bool known_render_mode(const std::string& name) {
          name == "prerender";
 }
 
-void check_go_on(const AppOptions& options, std::uint8_t flags, const std::string& out,
+void check_go_on(const CommonOptions& options, std::uint8_t flags, const std::string& out,
                  const std::string& err) {
   FUZZ_CHECK(out.empty() && err.empty(), "result 0 printed out=%s err=%s", quoted(out).c_str(),
              quoted(err).c_str());
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
 
   const std::vector<std::string> no_names;
-  AppOptions options;
+  CommonOptions options;
   MemoryStream out;
   MemoryStream err;
   int result = parse_common_options(

@@ -2,13 +2,7 @@
 # fixture-photos.sh, sourced by screenshots.sh and contact-sheet.sh (which set $here, the
 # scripts folder, and $binary): photographs of the program's own window, each taken with
 # --screenshot under a private Xvfb while a copy of a fixture sensor tree, its readings
-# drifting, is bind-mounted over /sys/class in a private mount namespace.
-
-if [[ $(id -u) -eq 0 ]]; then
-  namespace=(unshare --mount)
-else
-  namespace=(unshare --map-root-user --mount)
-fi
+# drifting, is bind-mounted over /sys/class in a private mount namespace (with-sys-class.sh).
 
 trees="$(mktemp -d)"
 writers=()
@@ -43,8 +37,7 @@ photograph() {
     shift
   done
   shift
-  timeout 60 "$here/with-xvfb.sh" "${namespace[@]}" \
-    sh -c 'mount --bind "$1" /sys/class && shift && exec "$@"' sh "$trees/$tree/class" \
+  timeout 60 "$here/with-xvfb.sh" "$here/with-sys-class.sh" "$trees/$tree" \
     env -u QUILLKIT_THEME -u QUILLKIT_RENDER_MODE -u QUILLKIT_ROUNDED -u QUILLKIT_NO_CACHE \
     "${vars[@]}" "$binary" "$@" --quiet --screenshot "$shot"
 }

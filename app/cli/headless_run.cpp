@@ -1,21 +1,16 @@
 #include "app/cli/headless_run.h"
 
-#include <memory>
+#include <poll.h>
 
+#include "app/cli/run_logging.h"
 #include "app/monitor/json_report.h"
 #include "app/monitor/monitor_actions.h"
+#include "app/monitor/monitor_state.h"
 #include "app/monitor/sampling.h"
+#include "toolkit/capture/stop_signal.h"
+#include "toolkit/capture/worker_timing.h"
 
 namespace {
-
-// The window's Count and Interval entries, holding the run's numbers.
-MonitorView headless_view(const HeadlessRun& run, FILE* out) {
-  MonitorView view;
-  view.count_text = [samples = run.samples] { return std::to_string(samples); };
-  view.interval_text = [every = run.every_s] { return std::to_string(every); };
-  view.out = run.report == HeadlessReport::console ? out : nullptr;
-  return view;
-}
 
 // Returns false when a stop ended the run before its last reading.
 bool run_to_the_end(MonitorState& state, const MonitorView& view, const HeadlessClock& clock) {
@@ -29,7 +24,7 @@ bool run_to_the_end(MonitorState& state, const MonitorView& view, const Headless
 void report_stop(MonitorState& state, const HeadlessRun& run, FILE* out, FILE* err) {
   MonitorView stop_view;
   if (run.report == HeadlessReport::console) {
-    print_run_table(out, state, state.samples_taken);
+    print_run_table(out, state);
     stop_view.out = out;
   } else {
     stop_view.out = err;
@@ -37,18 +32,43 @@ void report_stop(MonitorState& state, const HeadlessRun& run, FILE* out, FILE* e
   stop_sampling(state, stop_view);
 }
 
+// Sleeps until the monotonic time `deadline` or until the stop-signal handler has run;
+// false in the second case.
+bool wait_until_or_stopped(double deadline) {
+  for (;;) {
+    if (stop_requested) return false;
+    const double left = deadline - monotonic_seconds();
+    if (left <= 0) return true;
+    // The pipe is never drained, so once a stop arrived every later poll returns at once.
+    // Without a pipe (its creation failed) the signal still ends poll with EINTR when it
+    // reaches this thread, and the flag is seen at the deadline at the latest.
+    pollfd wake{wake_pipe[0], POLLIN, 0};
+    poll(&wake, 1, poll_timeout_ms(left));
+  }
+}
+
 }  // namespace
 
 int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, FILE* err) {
-  auto state = std::make_unique<MonitorState>();
-  state->sensor_choice = run.sensors;
-  const MonitorView view = headless_view(run, out);
-  sample_now(*state, view, clock.now(), run.sysfs_root);
-  if (!run_to_the_end(*state, view, clock)) report_stop(*state, run, out, err);
-  if (run.report == HeadlessReport::json) std::fputs(json_report_text(*state).c_str(), out);
+  MonitorState state;
+  state.sensor_choice = run.sensors;
+  MonitorView view;
+  view.out = run.report == HeadlessReport::console ? out : nullptr;
+  sample_now(state, view, run.plan, clock.now(), run.sysfs_root);
+  if (!run_to_the_end(state, view, clock)) report_stop(state, run, out, err);
+  if (run.report == HeadlessReport::json) std::fputs(json_report_text(state).c_str(), out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fputs("heatstrip: cannot write the report to standard output\n", err);
     return 1;
   }
   return 0;
+}
+
+int run_without_window(const HeatstripOptions& options, const CommonOptions& common) {
+  HeadlessRun run;
+  run.report = options.json ? HeadlessReport::json : HeadlessReport::console;
+  run.plan = options.plan;
+  run.sensors = options.sensors;
+  start_headless_logging(common);
+  return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, stdout, stderr);
 }

@@ -3,8 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "app/monitor/monitor_actions.h"
-#include "app/sensors/sensor_choice.h"
+#include "app/cli/heatstrip_options.h"
+#include "app/monitor/run_plan.h"
+#include "app/sensors/sensor_discovery.h"
+#include "app/sensors/sensor_files.h"
+
+struct CommonOptions;
 
 // A sampling run without a window (--console, --json): the window's discovery, readings
 // and console table, on standard output and nothing else.
@@ -13,8 +17,7 @@ enum class HeadlessReport { console, json };
 
 struct HeadlessRun {
   HeadlessReport report = HeadlessReport::console;
-  int samples = 5;  // 1..64
-  int every_s = 1;  // 0..3600
+  RunPlan plan;
   std::string sysfs_root = default_sysfs_root;
   SensorChoice sensors;  // --distinct, --hide
 };
@@ -32,3 +35,8 @@ struct HeadlessClock {
 // after" line (on `err` with --json, so that `out` holds only the document). Returns the
 // exit status: 0, or 1 when `out` could not be written.
 int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, FILE* err);
+
+// The whole life of a run without a window, after the options: stop handling and the
+// event log (run_logging.h), then run_headless on the monotonic clock, waiting on the
+// wake pipe. No X call is made. Returns the exit status.
+int run_without_window(const HeatstripOptions& options, const CommonOptions& common);

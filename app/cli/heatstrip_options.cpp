@@ -1,33 +1,85 @@
 #include "app/cli/heatstrip_options.h"
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "toolkit/options/common_options.h"
+
+namespace {
+
+// Plain decimal digits and nothing else, within [lo, hi].
+std::optional<int> whole_number_in(const std::string& value, long lo, long hi) {
+  if (value.empty() || value.find_first_not_of("0123456789") != value.npos) return std::nullopt;
+  errno = 0;
+  const long number = std::strtol(value.c_str(), nullptr, 10);
+  if (errno == ERANGE || number < lo || number > hi) return std::nullopt;
+  return int(number);
+}
+
+std::string range(int lo, int hi) { return std::to_string(lo) + ".." + std::to_string(hi); }
+
+// "1..64 (default 5)"
+std::string range_and_default(int lo, int hi, int default_value) {
+  return range(lo, hi) + " (default " + std::to_string(default_value) + ")";
+}
+
+// The value into `field` when it is a whole number within [lo, hi]; otherwise the usage
+// error "invalid OPTION 'VALUE' (want WHAT, LO..HI)" and the field stays as it was.
+std::optional<std::string> set_whole_number(int& field, const std::string& value, int lo, int hi,
+                                            const std::string& option, const std::string& what) {
+  const std::optional<int> number = whole_number_in(value, lo, hi);
+  if (!number) return "invalid " + option + " '" + value + "' (want " + what + ", " + range(lo, hi) + ")";
+  field = *number;
+  return std::nullopt;
+}
+
+std::optional<std::string> set_flag(bool& flag) {
+  flag = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
 AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
   SensorChoice& sensors = options.sensors;
-  RunOptions& run = options.run;
+  RunPlan& plan = options.plan;
+  const RunPlan defaults;
   return {
-      // name         value       help
+      // name, value, help, message when the value is missing, what it sets
       {"--distinct", "", "each sensor once, under a name that tells it apart", "",
-       [&sensors](const std::string&) -> std::optional<std::string> {
-         sensors.distinct = true;
-         return std::nullopt;
-       }},
+       [&sensors](const std::string&) { return set_flag(sensors.distinct); }},
       {"--hide", "PATTERN", "leave out sensors whose name matches (glob; repeatable)", "--hide needs a pattern",
        [&sensors](const std::string& pattern) -> std::optional<std::string> {
          sensors.hidden_patterns.push_back(pattern);
          return std::nullopt;
        }},
-      {"--samples", "N", "readings per sensor, 1..64 (default 5)", "--samples needs N",
-       [&run](const std::string& value) { return set_samples(run, value); }},
-      {"--every", "SECONDS", "whole seconds between readings, 0..3600 (default 1)", "--every needs seconds",
-       [&run](const std::string& value) { return set_every(run, value); }},
+      {"--samples", "N", "readings per sensor, " + range_and_default(min_samples, max_samples, defaults.samples),
+       "--samples needs N", [&plan](const std::string& value) { return set_samples(plan, value); }},
+      {"--every", "SECONDS",
+       "whole seconds between readings, " + range_and_default(min_interval_s, max_interval_s, defaults.interval_s),
+       "--every needs seconds", [&plan](const std::string& value) { return set_every(plan, value); }},
       {"--console", "", "no window: take the run, print the table, exit", "",
-       [&run](const std::string&) -> std::optional<std::string> {
-         run.console = true;
-         return std::nullopt;
-       }},
+       [&options](const std::string&) { return set_flag(options.console); }},
       {"--json", "", "like --console, but one JSON document on stdout", "",
-       [&run](const std::string&) -> std::optional<std::string> {
-         run.json = true;
-         return std::nullopt;
-       }},
+       [&options](const std::string&) { return set_flag(options.json); }},
   };
+}
+
+std::optional<std::string> set_samples(RunPlan& plan, const std::string& value) {
+  return set_whole_number(plan.samples, value, min_samples, max_samples, "--samples", "a whole number");
+}
+
+std::optional<std::string> set_every(RunPlan& plan, const std::string& value) {
+  return set_whole_number(plan.interval_s, value, min_interval_s, max_interval_s, "--every", "whole seconds");
+}
+
+bool runs_without_window(const HeatstripOptions& options) { return options.console || options.json; }
+
+std::optional<std::string> options_conflict(const HeatstripOptions& options, const CommonOptions& common) {
+  if (options.console && options.json) return "--console and --json exclude each other";
+  if (!runs_without_window(options)) return std::nullopt;
+  if (!common.screenshot_path.empty()) return "--screenshot needs a window";
+  if (common.width != 0) return "--geometry needs a window";
+  if (common.fullscreen) return "--fullscreen needs a window";
+  return std::nullopt;
 }

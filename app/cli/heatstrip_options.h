@@ -1,14 +1,30 @@
 #pragma once
-#include "app/cli/run_options.h"
-#include "app/sensors/sensor_choice.h"
+#include <optional>
+#include <string>
+
+#include "app/monitor/run_plan.h"
+#include "app/sensors/sensor_discovery.h"
 #include "toolkit/options/app_option_table.h"
 
-// What heatstrip's own options set.
+struct CommonOptions;
+
+// What heatstrip's own options set. main owns the parsed options and hands them on.
 struct HeatstripOptions {
-  SensorChoice sensors;
-  RunOptions run;
+  SensorChoice sensors;  // --distinct, --hide
+  RunPlan plan;          // --samples, --every
+  bool console = false;  // reports that need no window
+  bool json = false;
 };
 
 /* The option table handed to the option parser */
 // One row per option; each row's action writes into `options`, which must outlive parsing.
 AppOptionTable heatstrip_option_table(HeatstripOptions& options);
+
+/* Option values, taken strictly: a returned message is the usage error */
+std::optional<std::string> set_samples(RunPlan& plan, const std::string& value);
+std::optional<std::string> set_every(RunPlan& plan, const std::string& value);
+
+/* After parsing */
+bool runs_without_window(const HeatstripOptions& options);
+// --console with --json, or a window-only common option in a run without a window.
+std::optional<std::string> options_conflict(const HeatstripOptions& options, const CommonOptions& common);

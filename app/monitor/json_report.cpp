@@ -9,11 +9,10 @@ namespace {
 // Keys in the order the document is described in, not sorted.
 using Json = nlohmann::ordered_json;
 
-Json zone_json(const MonitorState& state, int i) {
-  const std::span<const double> readings(state.samples[i], size_t(state.samples_taken));
+Json zone_json(const SensorRecord& sensor, std::span<const double> readings) {
   Json zone;
-  zone["name"] = state.names[i];
-  zone["path"] = state.slots[i].path;
+  zone["name"] = sensor.name;
+  zone["path"] = sensor.path;
   zone["readings"] = readings;
   if (!readings.empty()) {
     zone["current"] = readings.back();
@@ -27,10 +26,11 @@ Json zone_json(const MonitorState& state, int i) {
 
 std::string json_report_text(const MonitorState& state) {
   Json report;
-  report["samples"] = state.samples_wanted;
-  report["interval_s"] = state.interval_s;
+  report["samples"] = state.plan.samples;
+  report["interval_s"] = state.plan.interval_s;
   report["zones"] = Json::array();
-  for (int i = 0; i < state.zone_count; ++i) report["zones"].push_back(zone_json(state, i));
+  const std::vector<ZoneView> zones = run_zones(state);
+  for (size_t i = 0; i < zones.size(); ++i) report["zones"].push_back(zone_json(state.sensors[i], zones[i].readings));
   // Sysfs names are bytes, not text: the default handler would throw on the first byte
   // that is not UTF-8, and dropping it would hide that the name was changed.
   return report.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -3,28 +3,31 @@
 
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/monitor_view.h"
+#include "app/monitor/run_plan.h"
 
-// What the four buttons and the loop's timer run.
+// What the four buttons and the loop's timer run, on a given state and view at a given
+// time (`now` is monotonic seconds). The window's own bindings are in
+// app/window/window_actions.h.
 
-/* On a given state and view, at a given time (the unit tests' way in) */
-// Rediscovers the sensors under sysfs_root and starts a run with the entries' Count and
-// Interval, taking the first reading at once; `now` is monotonic seconds.
-void sample_now(MonitorState& state, const MonitorView& view, double now, const std::string& sysfs_root);
+/* Runs */
+// Rediscovers the sensors under sysfs_root and starts a run of the plan, taking the first
+// reading at once.
+void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& plan, double now,
+                const std::string& sysfs_root);
 // Called when the loop's wait ran out during a live run: takes the reading when it is due.
 void live_tick(MonitorState& state, const MonitorView& view, double now);
 void stop_sampling(MonitorState& state, const MonitorView& view);
-void show_example_data(MonitorState& state, const MonitorView& view);
+
+/* Synthetic zones */
+// Ends any run and shows the synthetic zones with plan.samples readings each.
+void show_example_data(MonitorState& state, const MonitorView& view, const RunPlan& plan);
 // Works on tables of its own: the monitor state is left alone.
 void run_selftest(const MonitorView& view);
-
-/* On the process-wide state and monitor_view(), now, under /sys */
-void sample_now();
-void live_tick();
-void stop_sampling();
-void show_example_data();
-void run_selftest();
+// Prints the verdict on a produced table (without its self-test line): on a match the
+// table with the "ok" line and "selftest: PASS", otherwise the table and a FAIL line.
+// Returns whether it passed.
+bool publish_selftest(const MonitorView& view, const std::string& table, int n, int m);
 
 /* Texts */
-inline constexpr char default_sysfs_root[] = "/sys";
 inline constexpr char no_sensor_line[] =
     "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon";

@@ -1,47 +1,37 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
-#include "app/sensors/sensor_choice.h"
+#include "app/monitor/run_plan.h"
+#include "app/monitor/zone_report.h"
+#include "app/sensors/sensor_discovery.h"
 
-/* Limits */
-constexpr int max_sensors = 32;
-constexpr int max_samples = 64;
-constexpr int max_interval_s = 3600;  // seconds between readings
-constexpr int zone_name_size = 96;     // 95 characters and the terminating zero
-constexpr int sensor_path_size = 512;  // 511 characters and the terminating zero
-
-// The report's input tables: one name per zone, one row of readings (degrees C) per zone.
-using ZoneName = char[zone_name_size];
-using SampleRow = double[max_samples];
-
-struct SensorSlot {
-  char name[zone_name_size] = {};
-  char path[sensor_path_size] = {};
-  double first_reading = 0;  // stands in for later readings that fail
-};
-
-struct Zone {
-  std::string name;
-  std::vector<double> history;  // degrees C, oldest first
-};
+// A row of the sample table: one sensor's readings, degrees C in the order taken.
+using SampleRow = std::array<double, max_samples>;
 
 struct MonitorState {
-  std::vector<Zone> zones;
-  int zone_count = 0;
-  int samples_wanted = 5;
-  int interval_s = 1;
+  RunPlan plan;  // of the run under way or the last one, or of the example data shown
+  // The sensors of the last discovery in the order shown: the run's slot table.
+  std::vector<SensorRecord> sensors;
+  // Row i holds the readings of sensors[i]; the first samples_taken of each are taken.
+  std::vector<SampleRow> samples;
   int samples_taken = 0;
   bool live = false;
   double next_due = 0;  // monotonic seconds
   std::string summary;  // empty: no report yet
-  // What the command line asked of discovery; set once by the entry.
+  // The example data stands in for the run's zones until the next run starts.
+  bool showing_example = false;
+  // What the command line asked of discovery; set once at start.
   SensorChoice sensor_choice;
-
-  SensorSlot slots[max_sensors];
-  ZoneName names[max_sensors] = {};
-  SampleRow samples[max_sensors] = {};
 };
+
+/* The zones shown, views into the tables above (valid until they change) */
+// The run's sensors with the readings taken so far.
+std::vector<ZoneView> run_zones(const MonitorState& state);
+// What the window, the status line and the summary show: the run's zones, or the
+// synthetic zones with plan.samples readings while example data is shown.
+std::vector<ZoneView> shown_zones(const MonitorState& state);
 
 /* The process-wide instance */
 MonitorState& monitor_state();

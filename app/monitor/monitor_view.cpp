@@ -1,13 +1,12 @@
 #include "app/monitor/monitor_view.h"
 
-#include "app/monitor/status_line.h"
+#include "app/monitor/printf_text.h"
 
-MonitorView& monitor_view() {
-  static MonitorView view;
-  return view;
-}
+namespace {
 
-std::string entry_text(const std::function<std::string()>& entry) { return entry ? entry() : std::string(); }
+double current_reading(const ZoneView& zone) { return zone.readings.empty() ? 0 : zone.readings.back(); }
+
+}  // namespace
 
 void show_progress(const MonitorView& view, const std::string& text) {
   if (view.set_progress) view.set_progress(text);
@@ -23,12 +22,25 @@ void write_console(const MonitorView& view, const std::string& text) {
   std::fflush(view.out);
 }
 
+std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan) {
+  if (zones.empty()) {
+    return printf_text("zones 0 | samples 0/%d | interval %d s | no report yet", plan.samples, plan.interval_s);
+  }
+  const ZoneView* hottest = &zones.front();
+  for (const ZoneView& zone : zones) {
+    if (current_reading(zone) > current_reading(*hottest)) hottest = &zone;
+  }
+  return printf_text("zones %d | samples %d/%d | interval %d s | hottest %.*s %.1f C", int(zones.size()),
+                     int(zones.front().readings.size()), plan.samples, plan.interval_s, int(hottest->name.size()),
+                     hottest->name.data(), current_reading(*hottest));
+}
+
 void update_status_line(const MonitorState& state, const MonitorView& view) {
-  if (view.set_status) view.set_status(status_line_text(state));
+  if (view.set_status) view.set_status(status_line_text(shown_zones(state), state.plan));
 }
 
 void update_report_widgets(const MonitorState& state, const MonitorView& view) {
-  if (view.show_report) view.show_report(build_report_content(state));
+  if (view.show_report) view.show_report(build_report_content(shown_zones(state), state.summary));
 }
 
 void publish_progress(const MonitorState& state, const MonitorView& view, const std::string& progress) {

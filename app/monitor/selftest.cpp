@@ -1,10 +1,11 @@
 #include "app/monitor/selftest.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "app/monitor/printf_text.h"
-#include "app/monitor/zone_report.h"
+#include "app/monitor/run_plan.h"
 
 const char selftest_expected_report[] =
     "zone                     cur     min     max  history\n"
@@ -17,7 +18,17 @@ const char selftest_expected_report[] =
 
 namespace {
 
-constexpr const char* synthetic_names[synthetic_zone_count] = {"x86_pkg_temp", "acpitz", "iwlwifi_1", "nvme"};
+constexpr std::string_view synthetic_names[synthetic_zone_count] = {"x86_pkg_temp", "acpitz", "iwlwifi_1", "nvme"};
+
+using SyntheticReadings = std::array<std::array<double, max_samples>, synthetic_zone_count>;
+
+constexpr SyntheticReadings synthetic_readings = [] {
+  SyntheticReadings readings{};
+  for (int i = 0; i < synthetic_zone_count; ++i) {
+    for (int j = 0; j < max_samples; ++j) readings[i][j] = 6 * i + 35 + (11 * i + 5 * j) % 7;
+  }
+  return readings;
+}();
 
 // The next line of text from `at` (without its newline); moves `at` past it.
 std::string_view next_line(std::string_view text, size_t& at) {
@@ -31,11 +42,13 @@ std::string_view next_line(std::string_view text, size_t& at) {
 
 }  // namespace
 
-void fill_synthetic_zones(ZoneName* names, SampleRow* samples, int readings) {
+std::vector<ZoneView> synthetic_zones(int readings) {
+  const size_t count = size_t(std::clamp(readings, 0, max_samples));
+  std::vector<ZoneView> zones;
   for (int i = 0; i < synthetic_zone_count; ++i) {
-    std::snprintf(names[i], zone_name_size, "%s", synthetic_names[i]);
-    for (int j = 0; j < readings && j < max_samples; ++j) samples[i][j] = 6 * i + 35 + (11 * i + 5 * j) % 7;
+    zones.push_back({synthetic_names[i], std::span<const double>(synthetic_readings[i]).first(count)});
   }
+  return zones;
 }
 
 std::optional<std::string> selftest_difference(const std::string& report) {
@@ -51,18 +64,4 @@ std::optional<std::string> selftest_difference(const std::string& report) {
                          int(got.size()), got.data());
     }
   }
-}
-
-bool publish_selftest(const MonitorView& view, const std::string& table, int n, int m) {
-  const std::string report = table + selftest_ok_line(n, m);
-  const std::optional<std::string> difference = selftest_difference(report);
-  if (difference) {
-    write_console(view, table + "selftest: FAIL (" + *difference + ")\n");
-    show_progress(view, "selftest: FAIL");
-  } else {
-    write_console(view, report);
-    show_progress(view, "selftest: PASS");
-  }
-  repaint_window(view);
-  return !difference;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 
 #include "app/monitor/printf_text.h"
 
@@ -36,22 +35,27 @@ std::string sparkline(std::span<const double> readings, Glyph glyph) {
   return line;
 }
 
-std::string zone_row_text(const char* name, std::span<const double> readings, int name_width) {
-  const Extent e = extent_of(readings);
-  return printf_text("%-*s %6.1fC %6.1fC %6.1fC  ", name_width, name, readings.back(), e.lo, e.hi) +
-         block_sparkline(readings) + "\n";
+int readings_per_zone(std::span<const ZoneView> zones) {
+  return zones.empty() ? 0 : int(zones.front().readings.size());
 }
 
-void fill_graph(ReportContent& content, const std::vector<Zone>& zones) {
+std::string zone_row_text(const ZoneView& zone, int name_width) {
+  const Extent e = extent_of(zone.readings);
+  return printf_text("%-*.*s %6.1fC %6.1fC %6.1fC  ", name_width, int(zone.name.size()), zone.name.data(),
+                     zone.readings.back(), e.lo, e.hi) +
+         block_sparkline(zone.readings) + "\n";
+}
+
+void fill_graph(ReportContent& content, std::span<const ZoneView> zones) {
   if (zones.empty()) return;
   double lo = 1e9, hi = -1e9;
   size_t longest = 0;
-  for (const Zone& zone : zones) {
-    for (double v : zone.history) {
+  for (const ZoneView& zone : zones) {
+    for (double v : zone.readings) {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
-    longest = std::max(longest, zone.history.size());
+    longest = std::max(longest, zone.readings.size());
   }
   if (hi - lo > 0) {
     const double pad = (hi - lo) * 0.2 + 0.5;
@@ -62,16 +66,15 @@ void fill_graph(ReportContent& content, const std::vector<Zone>& zones) {
     content.y_max = hi + 1;
   }
   for (size_t k = 1; k <= longest; ++k) content.x_labels.push_back(std::to_string(k));
-  for (size_t i = 0; i < zones.size(); ++i) {
-    content.series.push_back({zones[i].name, series_colour(int(i)), zones[i].history});
-  }
+  content.series.assign(zones.begin(), zones.end());
 }
 
-std::vector<std::string> zone_list_row(const Zone& zone) {
-  if (zone.history.empty()) return {zone.name, "", "", "", ""};
-  const Extent e = extent_of(zone.history);
-  return {zone.name, printf_text("%.1f", zone.history.back()), printf_text("%.1f", e.lo),
-          printf_text("%.1f", e.hi), ramp_sparkline(zone.history)};
+std::vector<std::string> zone_list_row(const ZoneView& zone) {
+  const std::string name(zone.name);
+  if (zone.readings.empty()) return {name, "", "", "", ""};
+  const Extent e = extent_of(zone.readings);
+  return {name, printf_text("%.1f", zone.readings.back()), printf_text("%.1f", e.lo), printf_text("%.1f", e.hi),
+          ramp_sparkline(zone.readings)};
 }
 
 }  // namespace
@@ -104,41 +107,36 @@ std::string selftest_ok_line(int n, int m) {
   return printf_text("selftest: ok (%d mock zones x %d samples)\n", n, m);
 }
 
-int widest_name_column(const ZoneName* names, int n) {
+int widest_name_column(std::span<const ZoneView> zones) {
   size_t widest = default_name_column;
-  for (int i = 0; i < n; ++i) widest = std::max(widest, std::strlen(names[i]));
+  for (const ZoneView& zone : zones) widest = std::max(widest, zone.name.size());
   return int(widest);
 }
 
-std::string zone_table_text(const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest,
-                            int name_width) {
+std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, int name_width) {
+  const int n = int(zones.size()), m = readings_per_zone(zones);
   assert((n == 0 || m >= 1) && "a zone table needs at least one reading per zone");
   std::string text = printf_text("%-*s %7s %7s %7s  %s\n", name_width, "zone", "cur", "min", "max", "history");
-  for (int i = 0; i < n; ++i) {
-    text += zone_row_text(names[i], std::span<const double>(samples[i], size_t(m)), name_width);
-  }
-  text += printf_text("%d zone(s) sampled %d time(s)\n", n, m);
+  for (const ZoneView& zone : zones) text += zone_row_text(zone, name_width);
+  text += sampled_summary(zones) + "\n";
   if (selftest) text += selftest_ok_line(n, m);
   return text;
 }
 
-void print_zone_table(FILE* out, const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest,
-                      int name_width) {
+void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest, int name_width) {
   if (!out) return;
-  std::fputs(zone_table_text(names, samples, n, m, selftest, name_width).c_str(), out);
+  std::fputs(zone_table_text(zones, selftest, name_width).c_str(), out);
   std::fflush(out);
 }
 
-void build_zones(MonitorState& state, const ZoneName* names, const SampleRow* samples, int n, int m) {
-  state.zones.clear();
-  for (int i = 0; i < n; ++i) state.zones.push_back({names[i], std::vector<double>(samples[i], samples[i] + m)});
-  state.summary = printf_text("%d zone(s) sampled %d time(s)", n, m);
+std::string sampled_summary(std::span<const ZoneView> zones) {
+  return printf_text("%d zone(s) sampled %d time(s)", int(zones.size()), readings_per_zone(zones));
 }
 
-ReportContent build_report_content(const MonitorState& state) {
+ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary) {
   ReportContent content;
-  fill_graph(content, state.zones);
-  for (const Zone& zone : state.zones) content.rows.push_back(zone_list_row(zone));
-  content.footer = state.summary.empty() ? "(no report yet)" : state.summary;
+  fill_graph(content, zones);
+  for (const ZoneView& zone : zones) content.rows.push_back(zone_list_row(zone));
+  content.footer = summary.empty() ? "(no report yet)" : summary;
   return content;
 }

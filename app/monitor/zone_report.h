@@ -2,15 +2,16 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/monitor/monitor_state.h"
 #include "toolkit/render/rgb.h"
 
-struct ReportSeries {
-  std::string name;
-  Rgb colour;
-  std::vector<double> values;
+// One zone as the reports show it: its name and its readings, degrees C oldest first. A
+// view into tables kept elsewhere (the run's, or the synthetic zones').
+struct ZoneView {
+  std::string_view name;
+  std::span<const double> readings;
 };
 
 // What the zone graph, the zone list and the footer label show. The graph also gets
@@ -20,7 +21,7 @@ struct ReportContent {
   double y_min = 0;
   double y_max = 1;
   std::vector<std::string> x_labels;  // "1" .. "N"
-  std::vector<ReportSeries> series;
+  std::vector<ZoneView> series;       // a line each, coloured by series_colour of its index
   std::vector<std::vector<std::string>> rows;  // name, cur, min, max, ramp history
   std::string footer;
 };
@@ -52,16 +53,17 @@ std::string ramp_sparkline(std::span<const double> readings);
 // Names are padded to this many characters and longer ones push their row to the right,
 // unless the caller widens the column.
 inline constexpr int default_name_column = 20;
-// The default width, or the longest of the n names when that is longer.
-int widest_name_column(const ZoneName* names, int n);
-std::string zone_table_text(const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest,
-                            int name_width = default_name_column);
+// The default width, or the longest of the zones' names when that is longer.
+int widest_name_column(std::span<const ZoneView> zones);
+// The table of zones that all hold the same number of readings, at least one.
+std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, int name_width = default_name_column);
 std::string selftest_ok_line(int n, int m);
-// Writes zone_table_text to out and flushes it.
-void print_zone_table(FILE* out, const ZoneName* names, const SampleRow* samples, int n, int m, bool selftest,
+// Writes zone_table_text to out and flushes it; nothing when out is null.
+void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest,
                       int name_width = default_name_column);
 
-/* Zones and report widgets */
-// Replaces state.zones with the n zones of m readings each and sets state.summary.
-void build_zones(MonitorState& state, const ZoneName* names, const SampleRow* samples, int n, int m);
-ReportContent build_report_content(const MonitorState& state);
+/* Summary and report widgets */
+// "N zone(s) sampled M time(s)", the summary of a finished run or of example data.
+std::string sampled_summary(std::span<const ZoneView> zones);
+// The summary empty is "(no report yet)" in the footer.
+ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary);

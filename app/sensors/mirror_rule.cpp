@@ -19,6 +19,19 @@ std::string chip_device_path(const std::string& hwmon_dir) {
   return resolved_path(hwmon_dir);
 }
 
-bool mirrors_thermal_zone(const std::string& chip_device, const std::vector<std::string>& zone_devices) {
-  return std::find(zone_devices.begin(), zone_devices.end(), chip_device) != zone_devices.end();
+void mark_zone_mirrors(std::vector<SensorRecord>& records) {
+  std::vector<std::string> zone_devices;
+  bool zones_resolved = false;
+  for (SensorRecord& input : records) {
+    if (input.source != SensorSource::hwmon) continue;
+    // Resolving every zone is only worth it once a chip's device looks like a zone.
+    if (!last_component(input.device).starts_with("thermal_zone")) continue;
+    if (!zones_resolved) {
+      for (const SensorRecord& zone : records) {
+        if (zone.source == SensorSource::thermal_zone) zone_devices.push_back(resolved_path(zone.dir));
+      }
+      zones_resolved = true;
+    }
+    input.mirrors_zone = std::find(zone_devices.begin(), zone_devices.end(), input.device) != zone_devices.end();
+  }
 }

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sensors/sensor_record.h"
+
 // The kernel's generic thermal layer (drivers/thermal/thermal_hwmon.c) registers one
 // hardware monitor per zone type, with the first zone of that type as its parent device;
 // each of its inputs reads one of those zones again. Such an hwmon shows itself in sysfs by
@@ -10,8 +12,9 @@
 // monitor below a thermal zone, so every input of such a chip is a mirror.
 
 /* Mirrors */
-// zone_devices: the resolved directories of the thermal zones.
-bool mirrors_thermal_zone(const std::string& chip_device, const std::vector<std::string>& zone_devices);
+// Sets mirrors_zone of every hwmon input whose device is one of the records' zones; needs
+// the devices of read_naming_facts.
+void mark_zone_mirrors(std::vector<SensorRecord>& records);
 
 /* Resolving */
 // The path with every symlink resolved; the path itself when it cannot be resolved.

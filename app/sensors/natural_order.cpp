@@ -1,5 +1,7 @@
 #include "app/sensors/natural_order.h"
 
+#include <algorithm>
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -33,9 +35,26 @@ int natural_compare(std::string_view a, std::string_view b) {
   return 0;
 }
 
+bool chip_before(const SensorRecord& a, const SensorRecord& b) {
+  if (a.device != b.device) return natural_less(a.device, b.device);
+  if (a.chip_name != b.chip_name) return a.chip_name < b.chip_name;
+  return natural_less(dir_name(a), dir_name(b));
+}
+
+bool shown_before(const SensorRecord& a, const SensorRecord& b) {
+  if (a.source != b.source) return a.source == SensorSource::thermal_zone;
+  if (a.source == SensorSource::thermal_zone) return natural_less(dir_name(a), dir_name(b));
+  if (a.dir != b.dir) return chip_before(a, b);
+  return natural_less(a.stem, b.stem);
+}
+
 }  // namespace
 
 bool natural_less(std::string_view a, std::string_view b) {
   const int c = natural_compare(a, b);
   return c != 0 ? c < 0 : a < b;
+}
+
+void sort_in_natural_order(std::vector<SensorRecord>& records) {
+  std::stable_sort(records.begin(), records.end(), shown_before);
 }

@@ -1,44 +1,58 @@
 #include "app/sensors/sensor_discovery.h"
 
-#include <cstdio>
+#include <fnmatch.h>
+
+#include <algorithm>
 #include <optional>
 
+#include "app/sensors/mirror_rule.h"
+#include "app/sensors/natural_order.h"
 #include "app/sensors/sensor_files.h"
 #include "app/sensors/sensor_naming.h"
+#include "app/sensors/sensor_scan.h"
 
 namespace {
 
-void fill_slot(SensorSlot& slot, const std::string& name, const std::string& path, double reading) {
-  std::snprintf(slot.name, sizeof slot.name, "%s", name.c_str());
-  std::snprintf(slot.path, sizeof slot.path, "%s", path.c_str());
-  slot.first_reading = reading;
+// Every candidate named before any is read: a chip's name depends on the other chips.
+std::vector<SensorRecord> distinct_candidates(const std::string& sysfs_root) {
+  std::vector<SensorRecord> records = scan_sensor_tree(sysfs_root);
+  read_naming_facts(records);
+  mark_zone_mirrors(records);
+  std::erase_if(records, [](const SensorRecord& record) { return record.mirrors_zone; });
+  sort_in_natural_order(records);
+  name_distinctly(records);
+  return records;
 }
 
 }  // namespace
 
-int discover_sensors(const std::string& sysfs_root, SensorSlot* slots, int capacity) {
-  return discover_sensors(sysfs_root, SensorChoice{}, slots, capacity);
+bool is_hidden(const SensorChoice& choice, const std::string& shown_name) {
+  for (const std::string& pattern : choice.hidden_patterns) {
+    if (fnmatch(pattern.c_str(), shown_name.c_str(), 0) == 0) return true;
+  }
+  return false;
 }
 
-int discover_sensors(const std::string& sysfs_root, const SensorChoice& choice, SensorSlot* slots, int capacity) {
-  const SensorDetail detail = choice.distinct ? SensorDetail::names : SensorDetail::paths;
-  const SensorInventory inventory = scan_sensor_tree(sysfs_root, detail);
-  const std::vector<SensorCandidate> candidates =
-      choice.distinct ? distinct_candidates(inventory) : plain_candidates(inventory);
+std::vector<SensorRecord> discover_sensors(const std::string& sysfs_root, const SensorChoice& choice, int capacity) {
+  // A plain name is read only for a sensor that needs it: one shown, or one to hide.
+  std::vector<SensorRecord> candidates =
+      choice.distinct ? distinct_candidates(sysfs_root) : scan_sensor_tree(sysfs_root);
   const bool hiding = !choice.hidden_patterns.empty();
-  int filled = 0;
-  for (const SensorCandidate& candidate : candidates) {
-    if (filled >= capacity) break;
+  std::vector<SensorRecord> shown;
+  for (SensorRecord& candidate : candidates) {
+    if (int(shown.size()) >= capacity) break;
     // Hiding needs the name first, so that a hidden sensor is never read.
-    std::optional<std::string> name;
     if (hiding) {
-      name = shown_name(candidate);
-      if (is_hidden(choice, *name)) continue;
+      if (candidate.name.empty()) candidate.name = plain_name(candidate);
+      if (is_hidden(choice, candidate.name)) continue;
     }
     const std::optional<double> reading = read_sensor_celsius(candidate.path);
     if (!reading) continue;
-    if (!name) name = shown_name(candidate);
-    fill_slot(slots[filled++], *name, candidate.path, *reading);
+    if (candidate.name.empty()) candidate.name = plain_name(candidate);
+    candidate.first_reading = *reading;
+    candidate.name.resize(std::min(candidate.name.size(), longest_name));
+    candidate.path.resize(std::min(candidate.path.size(), longest_sensor_path));
+    shown.push_back(std::move(candidate));
   }
-  return filled;
+  return shown;
 }

@@ -7,8 +7,6 @@
 #include <climits>
 #include <cstring>
 
-#include "app/monitor/monitor_state.h"
-
 namespace {
 
 bool is_c_space(char c) {
@@ -78,8 +76,8 @@ std::optional<double> read_sensor_celsius(const std::string& path) {
 }
 
 std::string read_name_file(const std::string& path) {
-  char buffer[zone_name_size] = {};
-  const ssize_t n = read_once(path, buffer, zone_name_size - 1);
+  char buffer[longest_name + 1] = {};
+  const ssize_t n = read_once(path, buffer, longest_name);
   if (n <= 0) return {};
   // As fgets would see it: the first line, up to the first zero byte.
   std::string_view line(buffer, size_t(n));

@@ -1,7 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+inline constexpr char default_sysfs_root[] = "/sys";
+// What fgets keeps of a name file's line in a 96-byte buffer.
+inline constexpr size_t longest_name = 95;
 
 /* Parsing */
 // The integer at the start of text, read as fscanf "%ld" reads it: leading white space,
@@ -16,6 +21,6 @@ std::optional<long> read_sysfs_integer(const std::string& path);
 // A sensor file's reading in degrees C (the file holds millidegrees); nullopt when the
 // file cannot be opened or read, or holds no integer.
 std::optional<double> read_sensor_celsius(const std::string& path);
-// The first line of a name file, at most 95 bytes, with one trailing newline removed;
+// The first line of a name file, at most longest_name bytes, with one trailing newline removed;
 // empty when the file cannot be read or is empty.
 std::string read_name_file(const std::string& path);

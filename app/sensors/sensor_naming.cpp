@@ -4,13 +4,10 @@
 #include <map>
 #include <set>
 
-#include "app/monitor/monitor_state.h"
-#include "app/sensors/natural_order.h"
 #include "app/sensors/sensor_files.h"
+#include "app/sensors/sensor_scan.h"
 
 namespace {
-
-constexpr size_t longest_name = zone_name_size - 1;
 
 // [SECTION] Telling device paths apart
 
@@ -105,63 +102,65 @@ std::vector<std::string> suffixes_of_distinct(const std::vector<std::string>& pa
 
 // [SECTION] Names
 
-std::string zone_number(const std::string& dir_name) {
+std::string zone_number(std::string_view dir_name) {
   constexpr std::string_view prefix = "thermal_zone";
-  return dir_name.starts_with(prefix) ? dir_name.substr(prefix.size()) : dir_name;
+  return std::string(dir_name.starts_with(prefix) ? dir_name.substr(prefix.size()) : dir_name);
 }
 
-std::vector<std::string> distinct_zone_names(const std::vector<FoundZone>& zones) {
+void name_zones(std::vector<SensorRecord>& records) {
   std::map<std::string, int> uses;
-  for (const FoundZone& zone : zones) ++uses[zone.type];
-  std::vector<std::string> names;
-  for (const FoundZone& zone : zones) {
-    if (zone.type.empty())
-      names.push_back(zone.dir_name);
-    else if (uses[zone.type] > 1)
-      names.push_back(zone.type + " zone" + zone_number(zone.dir_name));
-    else
-      names.push_back(zone.type);
+  for (const SensorRecord& zone : records) {
+    if (zone.source == SensorSource::thermal_zone) ++uses[zone.label];
   }
-  return names;
+  for (SensorRecord& zone : records) {
+    if (zone.source != SensorSource::thermal_zone) continue;
+    if (zone.label.empty())
+      zone.name = dir_name(zone);
+    else if (uses[zone.label] > 1)
+      zone.name = zone.label + " zone" + zone_number(dir_name(zone));
+    else
+      zone.name = zone.label;
+  }
 }
 
-// chip index -> the chip's part of its inputs' names.
-std::vector<std::string> chip_titles(const std::vector<const FoundChip*>& chips) {
-  std::map<std::string, std::vector<size_t>> by_name;
-  for (size_t i = 0; i < chips.size(); ++i) by_name[chips[i]->name.empty() ? "hwmon" : chips[i]->name].push_back(i);
-  std::vector<std::string> titles(chips.size());
+// The first input of each chip, in the records' order.
+std::vector<const SensorRecord*> chips_of(const std::vector<SensorRecord>& records) {
+  std::vector<const SensorRecord*> chips;
+  for (const SensorRecord& record : records) {
+    if (record.source == SensorSource::hwmon && (chips.empty() || chips.back()->dir != record.dir)) {
+      chips.push_back(&record);
+    }
+  }
+  return chips;
+}
+
+// chip directory -> the chip's part of its inputs' names.
+std::map<std::string, std::string> chip_titles(const std::vector<SensorRecord>& records) {
+  const std::vector<const SensorRecord*> chips = chips_of(records);
+  std::map<std::string, std::vector<const SensorRecord*>> by_name;
+  for (const SensorRecord* chip : chips) by_name[chip->chip_name.empty() ? "hwmon" : chip->chip_name].push_back(chip);
+  std::map<std::string, std::string> titles;
   for (const auto& [name, members] : by_name) {
     std::vector<std::string> devices;
-    for (size_t i : members) devices.push_back(chips[i]->device);
+    for (const SensorRecord* chip : members) devices.push_back(chip->device);
     const std::vector<std::string> suffixes = telling_suffixes(devices);
-    for (size_t k = 0; k < members.size(); ++k) titles[members[k]] = chip_with_suffix(name, suffixes[k]);
+    for (size_t k = 0; k < members.size(); ++k) titles[members[k]->dir] = chip_with_suffix(name, suffixes[k]);
   }
   return titles;
 }
 
-std::vector<const FoundInput*> inputs_by_number(const FoundChip& chip) {
-  std::vector<const FoundInput*> inputs;
-  for (const FoundInput& input : chip.inputs) inputs.push_back(&input);
-  std::stable_sort(inputs.begin(), inputs.end(),
-                   [](const FoundInput* a, const FoundInput* b) { return natural_less(a->stem, b->stem); });
-  return inputs;
-}
-
-void add_chip_inputs(std::vector<SensorCandidate>& out, const FoundChip& chip, const std::string& title) {
-  std::map<std::string, int> label_uses;
-  for (const FoundInput& input : chip.inputs) ++label_uses[input.label];
-  for (const FoundInput* input : inputs_by_number(chip)) {
-    std::string name = title + " " + (input->label.empty() ? input->stem : input->label);
-    // Two inputs of one chip with the same label (seen in the wild) are told apart by number.
-    if (!input->label.empty() && label_uses[input->label] > 1) name += " " + input->stem;
-    out.push_back({name, input->path});
+void name_inputs(std::vector<SensorRecord>& records) {
+  const std::map<std::string, std::string> titles = chip_titles(records);
+  std::map<std::pair<std::string, std::string>, int> label_uses;  // (chip, label)
+  for (const SensorRecord& input : records) {
+    if (input.source == SensorSource::hwmon) ++label_uses[{input.dir, input.label}];
   }
-}
-
-bool device_order(const FoundChip* a, const FoundChip* b) {
-  if (a->device != b->device) return natural_less(a->device, b->device);
-  if (a->name != b->name) return a->name < b->name;
-  return natural_less(a->dir_name, b->dir_name);
+  for (SensorRecord& input : records) {
+    if (input.source != SensorSource::hwmon) continue;
+    input.name = titles.at(input.dir) + " " + (input.label.empty() ? input.stem : input.label);
+    // Two inputs of one chip with the same label (seen in the wild) are told apart by number.
+    if (!input.label.empty() && label_uses[{input.dir, input.label}] > 1) input.name += " " + input.stem;
+  }
 }
 
 }  // namespace
@@ -201,48 +200,17 @@ void make_names_unique(std::vector<std::string>& names) {
   }
 }
 
-std::string shown_name(const SensorCandidate& candidate) {
-  if (candidate.name_file.empty()) return candidate.name;
-  std::string name = read_name_file(candidate.name_file);
-  return name.empty() ? candidate.fallback_name : name;
+std::string plain_name(const SensorRecord& record) {
+  const std::string name = read_name_file(name_file_path(record));
+  if (!name.empty()) return name;
+  return record.source == SensorSource::thermal_zone ? "thermal_zone" : "hwmon";
 }
 
-std::vector<SensorCandidate> plain_candidates(const SensorInventory& inventory) {
-  std::vector<SensorCandidate> candidates;
-  for (const FoundZone& zone : inventory.zones) {
-    candidates.push_back({"", zone.path, thermal_name_path(zone.path), "thermal_zone"});
-  }
-  for (const FoundChip& chip : inventory.chips) {
-    for (const FoundInput& input : chip.inputs) {
-      candidates.push_back({"", input.path, hwmon_label_path(input.path), "hwmon"});
-    }
-  }
-  return candidates;
-}
-
-std::vector<SensorCandidate> distinct_candidates(const SensorInventory& inventory) {
-  std::vector<const FoundZone*> zones;
-  for (const FoundZone& zone : inventory.zones) zones.push_back(&zone);
-  std::stable_sort(zones.begin(), zones.end(),
-                   [](const FoundZone* a, const FoundZone* b) { return natural_less(a->dir_name, b->dir_name); });
-  std::vector<FoundZone> ordered_zones;
-  for (const FoundZone* zone : zones) ordered_zones.push_back(*zone);
-
-  std::vector<SensorCandidate> candidates;
-  const std::vector<std::string> zone_names = distinct_zone_names(ordered_zones);
-  for (size_t i = 0; i < ordered_zones.size(); ++i) candidates.push_back({zone_names[i], ordered_zones[i].path});
-
-  std::vector<const FoundChip*> chips;
-  for (const FoundChip& chip : inventory.chips) {
-    if (!chip.mirrors_zone) chips.push_back(&chip);
-  }
-  std::stable_sort(chips.begin(), chips.end(), device_order);
-  const std::vector<std::string> titles = chip_titles(chips);
-  for (size_t i = 0; i < chips.size(); ++i) add_chip_inputs(candidates, *chips[i], titles[i]);
-
+void name_distinctly(std::vector<SensorRecord>& records) {
+  name_zones(records);
+  name_inputs(records);
   std::vector<std::string> names;
-  for (const SensorCandidate& candidate : candidates) names.push_back(candidate.name);
+  for (const SensorRecord& record : records) names.push_back(record.name);
   make_names_unique(names);
-  for (size_t i = 0; i < candidates.size(); ++i) candidates[i].name = names[i];
-  return candidates;
+  for (size_t i = 0; i < records.size(); ++i) records[i].name = std::move(names[i]);
 }

@@ -8,21 +8,17 @@
 
 #include "app/app_state.h"
 #include "app/cli/run_logging.h"
-#include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
-#include "app/monitor/monitor_view.h"
-#include "app/monitor/monotonic_clock.h"
-#include "app/window/app_styles_setup.h"
-#include "app/window/desktop_properties.h"
+#include "app/monitor/sampling.h"
 #include "app/window/input_routing.h"
 #include "app/window/keyboard_focus.h"
 #include "app/window/loop_timeout.h"
-#include "app/window/main_window.h"
 #include "app/window/monitor_window.h"
 #include "app/window/repaint.h"
-#include "app/window/window_view.h"
+#include "app/window/window_actions.h"
+#include "app/window/x_window.h"
 #include "toolkit/capture/run_end.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/render/x_errors.h"
 
@@ -70,18 +66,18 @@ bool motion_queued_next() {
 
 }  // namespace
 
-bool start_monitor_window() {
-  app_theme = app_options.theme;
+bool start_monitor_window(const CommonOptions& common, const RunPlan& plan) {
+  app_theme = common.theme;
   if (!open_app_display()) return false;
   // Before the worker exists: a read-back of a window partly off the screen must fail
   // quietly rather than end the process.
   install_x_error_handler();
-  create_app_window();
-  start_logging_and_capture();
-  show_app_window();
+  const WindowRequest window = window_request(common);
+  create_app_window(window);
+  start_logging_and_capture(common);
+  show_app_window(window);
   setup_app_styles();
-  build_monitor_window();
-  monitor_view() = window_monitor_view();
+  build_monitor_window(plan, run_button_action);
   return true;
 }
 

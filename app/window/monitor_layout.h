@@ -2,8 +2,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "app/monitor/monitor_actions.h"
-
 // The monitor window, one row per widget. The rows are built, painted and offered input
 // in this order (input by kind: buttons, entries, the graph, the list); it is also the
 // order Tab moves the keyboard focus in. The boxes are laid out for 960 x 680 with
@@ -17,6 +15,9 @@ struct WidgetBox {
 };
 
 enum class WidgetKind { label, graph, list, entry, button };
+
+// What a button runs when clicked; app/window/window_actions.h binds each to its function.
+enum class ButtonAction { none, sample_now, stop_sampling, show_example_data, run_selftest };
 
 // How much of the extra height a row moves down or grows by: none, the graph's half (the
 // smaller one when the extra is odd), the list's half, or all of it.
@@ -33,8 +34,8 @@ struct WidgetRow {
   WidgetKind kind;
   WidgetBox box;
   Stretch stretch;
-  const char* text;  // a label's or an entry's first text, a button's caption
-  void (*action)();  // what a button runs when clicked
+  const char* text;  // a label's first text, a button's caption; the entries show the run plan
+  ButtonAction action;
 };
 
 inline constexpr int designed_window_width = 960;
@@ -52,21 +53,21 @@ inline constexpr Stretch wide_below{true, Share::all, Share::none};
 // clang-format off
 inline constexpr WidgetRow monitor_widgets[] = {
   /* name              kind                  x    y    width height  stretch              text, action */
-  {"heading_label",   WidgetKind::label,  {20,  12,  920, 26},  stretch::wide,       "heatstrip -- all thermal zones side-by-side with sparklines", nullptr},
-  {"progress_label",  WidgetKind::label,  {20,  40,  920, 26},  stretch::wide,       "sampling live...", nullptr},
-  {"status_label",    WidgetKind::label,  {20,  68,  920, 26},  stretch::wide,       "", nullptr},
-  {"zone_graph",      WidgetKind::graph,  {20,  100, 920, 175}, stretch::chart,      "", nullptr},
-  {"zone_list",       WidgetKind::list,   {20,  285, 920, 195}, stretch::table,      "", nullptr},
-  {"count_label",     WidgetKind::label,  {20,  495, 90,  34},  stretch::below,      "Count:", nullptr},
-  {"count_entry",     WidgetKind::entry,  {110, 495, 55,  34},  stretch::below,      "5", nullptr},
-  {"interval_label",  WidgetKind::label,  {185, 495, 90,  34},  stretch::below,      "Interval(s):", nullptr},
-  {"interval_entry",  WidgetKind::entry,  {275, 495, 55,  34},  stretch::below,      "1", nullptr},
-  {"hint_label",      WidgetKind::label,  {345, 495, 595, 34},  stretch::wide_below, "samples per zone / seconds between samples (example: instant)", nullptr},
-  {"sample_button",   WidgetKind::button, {20,  545, 180, 34},  stretch::below,      "Sample now", sample_now},
-  {"stop_button",     WidgetKind::button, {210, 545, 100, 34},  stretch::below,      "Stop", stop_sampling},
-  {"example_button",  WidgetKind::button, {320, 545, 220, 34},  stretch::below,      "Show example data", show_example_data},
-  {"selftest_button", WidgetKind::button, {550, 545, 220, 34},  stretch::below,      "Run selftest", run_selftest},
-  {"footer_label",    WidgetKind::label,  {20,  600, 920, 28},  stretch::wide_below, "", nullptr},
+  {"heading_label",   WidgetKind::label,  {20,  12,  920, 26},  stretch::wide,       "heatstrip -- all thermal zones side-by-side with sparklines", ButtonAction::none},
+  {"progress_label",  WidgetKind::label,  {20,  40,  920, 26},  stretch::wide,       "sampling live...", ButtonAction::none},
+  {"status_label",    WidgetKind::label,  {20,  68,  920, 26},  stretch::wide,       "", ButtonAction::none},
+  {"zone_graph",      WidgetKind::graph,  {20,  100, 920, 175}, stretch::chart,      "", ButtonAction::none},
+  {"zone_list",       WidgetKind::list,   {20,  285, 920, 195}, stretch::table,      "", ButtonAction::none},
+  {"count_label",     WidgetKind::label,  {20,  495, 90,  34},  stretch::below,      "Count:", ButtonAction::none},
+  {"count_entry",     WidgetKind::entry,  {110, 495, 55,  34},  stretch::below,      "", ButtonAction::none},
+  {"interval_label",  WidgetKind::label,  {185, 495, 90,  34},  stretch::below,      "Interval(s):", ButtonAction::none},
+  {"interval_entry",  WidgetKind::entry,  {275, 495, 55,  34},  stretch::below,      "", ButtonAction::none},
+  {"hint_label",      WidgetKind::label,  {345, 495, 595, 34},  stretch::wide_below, "samples per zone / seconds between samples (example: instant)", ButtonAction::none},
+  {"sample_button",   WidgetKind::button, {20,  545, 180, 34},  stretch::below,      "Sample now", ButtonAction::sample_now},
+  {"stop_button",     WidgetKind::button, {210, 545, 100, 34},  stretch::below,      "Stop", ButtonAction::stop_sampling},
+  {"example_button",  WidgetKind::button, {320, 545, 220, 34},  stretch::below,      "Show example data", ButtonAction::show_example_data},
+  {"selftest_button", WidgetKind::button, {550, 545, 220, 34},  stretch::below,      "Run selftest", ButtonAction::run_selftest},
+  {"footer_label",    WidgetKind::label,  {20,  600, 920, 28},  stretch::wide_below, "", ButtonAction::none},
 };
 // clang-format on
 
@@ -90,7 +91,6 @@ consteval bool names_are_unique() {
 }
 static_assert(names_are_unique(), "every widget of monitor_widgets needs a name of its own");
 
-// Compile-time only, so that tests can read the boxes without linking the actions.
 consteval WidgetBox widget_box(std::string_view name) { return monitor_widgets[widget_row(name)].box; }
 
 /* Layout for a window size */

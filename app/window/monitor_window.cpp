@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/cli/run_options.h"
 #include "app/monitor/zone_report.h"
 #include "toolkit/render/theme.h"
 
@@ -27,26 +26,20 @@ Label* build_label(const WidgetRow& row) {
   return label;
 }
 
-// --samples and --every give the Count and Interval entries their first texts.
-std::string first_entry_text(const WidgetRow& row) {
-  const std::string name = row.name;
-  if (name == "count_entry") return std::to_string(run_options.samples);
-  if (name == "interval_entry") return std::to_string(run_options.every_s);
-  return row.text;
-}
+TextEntry& count_entry() { return widget_at<TextEntry>(widget_row("count_entry")); }
+TextEntry& interval_entry() { return widget_at<TextEntry>(widget_row("interval_entry")); }
 
 TextEntry* build_entry(const WidgetRow& row) {
   TextEntry* entry = build<TextEntry>(new_text_entry, row.box);
   if (app_theme) entry->bg_rgb = app_theme->palette[role::surface];
-  set_text(*entry, first_entry_text(row));
   entry->placeholder.clear();
   return entry;
 }
 
-Button* build_button(const WidgetRow& row) {
+Button* build_button(const WidgetRow& row, void (*run_action)(ButtonAction)) {
   Button* button = build<Button>(new_button, row.box);
   button->common.text = row.text;
-  button->on_click = row.action;
+  button->on_click = [run_action, action = row.action] { run_action(action); };
   return button;
 }
 
@@ -80,7 +73,7 @@ ListView* build_zone_list(const WidgetRow& row) {
   return list;
 }
 
-MonitorWidget build_row(const WidgetRow& row) {
+MonitorWidget build_row(const WidgetRow& row, void (*run_action)(ButtonAction)) {
   switch (row.kind) {
     case WidgetKind::label:
       return build_label(row);
@@ -91,7 +84,7 @@ MonitorWidget build_row(const WidgetRow& row) {
     case WidgetKind::entry:
       return build_entry(row);
     case WidgetKind::button:
-      return build_button(row);
+      return build_button(row, run_action);
   }
   return static_cast<Label*>(nullptr);
 }
@@ -102,8 +95,10 @@ WidgetCommon& common_of(const MonitorWidget& widget) {
   return std::visit([](auto* w) -> WidgetCommon& { return w->common; }, widget);
 }
 
-void build_monitor_window() {
-  for (int row = 0; row < widget_count; ++row) ui.widgets[row] = build_row(monitor_widgets[row]);
+void build_monitor_window(const RunPlan& first_plan, void (*run_action)(ButtonAction)) {
+  for (int row = 0; row < widget_count; ++row) ui.widgets[row] = build_row(monitor_widgets[row], run_action);
+  set_text(count_entry(), std::to_string(first_plan.samples));
+  set_text(interval_entry(), std::to_string(first_plan.interval_s));
   Window root;
   int x, y;
   unsigned width, height, border, depth;
@@ -111,6 +106,8 @@ void build_monitor_window() {
     lay_out_monitor_window(int(width), int(height));
   }
 }
+
+RunPlan plan_from_entries() { return plan_from_entry_texts(count_entry().common.text, interval_entry().common.text); }
 
 bool lay_out_monitor_window(int window_width, int window_height) {
   if (window_width == ui.laid_out_width && window_height == ui.laid_out_height) return false;

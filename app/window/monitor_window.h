@@ -1,6 +1,7 @@
 #pragma once
 #include <variant>
 
+#include "app/monitor/run_plan.h"
 #include "app/window/monitor_layout.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/graph.h"
@@ -35,9 +36,14 @@ Widget& widget_at(int row) {
 
 WidgetCommon& common_of(const MonitorWidget& widget);
 
-// Creates and fills the widgets and lays them out for the window's size; needs the
-// mapped window, app_styles and app_theme.
-void build_monitor_window();
+// Creates and fills the widgets, the Count and Interval entries showing first_plan, and
+// lays them out for the window's size; a button's click runs run_action with the row's
+// action (run_button_action, window_actions.h). Needs the mapped window, app_styles and
+// app_theme.
+void build_monitor_window(const RunPlan& first_plan, void (*run_action)(ButtonAction));
+
+// The plan the Count and Interval entries give now, by the entries' lenient rules.
+RunPlan plan_from_entries();
 
 // Moves every widget to its box for a window of that size (the ZONE column of the list
 // takes the list's extra width); false when they are laid out for that size already.

@@ -50,8 +50,10 @@ void show_report_in_widgets(const ReportContent& report) {
   graph.y_min = report.y_min;
   graph.y_max = report.y_max;
   graph.x_labels = report.x_labels;
-  for (const ReportSeries& series : report.series) {
-    add_series(graph, series.name, series.colour, series.values);
+  for (size_t i = 0; i < report.series.size(); ++i) {
+    const ZoneView& zone = report.series[i];
+    add_series(graph, std::string(zone.name), series_colour(int(i)),
+               std::vector<double>(zone.readings.begin(), zone.readings.end()));
   }
 
   ListView& list = widget_at<ListView>(widget_row("zone_list"));
@@ -71,8 +73,6 @@ void show_report_in_widgets(const ReportContent& report) {
 
 MonitorView window_monitor_view() {
   MonitorView view;
-  view.count_text = [] { return widget_at<TextEntry>(widget_row("count_entry")).common.text; };
-  view.interval_text = [] { return widget_at<TextEntry>(widget_row("interval_entry")).common.text; };
   view.set_progress = [](const std::string& text) {
     set_text(progress_label(), text);
     labels_changed();

@@ -1,8 +1,8 @@
 #pragma once
 #include "app/monitor/monitor_view.h"
 
-// The monitor's hooks into the window: the entries' texts, the three text lines, the graph,
-// the list and repaint_all. Needs the built window.
+// The monitor's hooks into the window: the three text lines, the graph, the list and
+// repaint_all. Needs the built window.
 //
 // A seam for the end-to-end tests, which check what the program computes rather than
 // pixels of text: when HEATSTRIP_TEST_LABELS=1 was set at start, the texts of the

@@ -94,7 +94,7 @@ TEST_P(DestroyedWindow, EndsTheRunAsACloseDoes) {
   ScratchDir logs;
   const std::string log = logs.file("run.csv");
   auto app = e2e::launch({.args = {"--logging", log, "--interval", "0.1"},
-                          .sysfs_fixture = e2e::project_fixture(GetParam().fixture)});
+                          .sysfs_fixture = project_fixture(GetParam().fixture)});
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(e2e::wait_for_log_rows(log, "sample", 2));
 
@@ -203,7 +203,7 @@ TEST(KeyboardFocus, TabMovesTheFocusAndTheDigitsFollowIt) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   auto app = e2e::launch({.args = {},
                           .env = {{"HEATSTRIP_TEST_LABELS", "1"}},
-                          .sysfs_fixture = e2e::project_fixture("sysfs/two_zones")});
+                          .sysfs_fixture = project_fixture("sysfs/two_zones")});
   ASSERT_TRUE(app->has_window());
   e2e::AppWindow& window = app->window;
   window.click(controls::count_entry.x, controls::count_entry.y);

@@ -11,7 +11,7 @@
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/log_checks.h"
 #include "tests/e2e/harness/monitor_controls.h"
-#include "tests/e2e/harness/sensor_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/console_texts.h"
 
 // Sensor trees full of what real sensor files do wrong, each shown to the real program
@@ -33,7 +33,7 @@ std::string five_reading_report(const std::vector<std::string>& rows) {
 }
 
 std::string fault_tree(const std::string& name) {
-  return e2e::project_fixture("sysfs/faults/" + name);
+  return project_fixture("sysfs/faults/" + name);
 }
 
 // A sensor that read the same value five times.
@@ -59,24 +59,24 @@ std::vector<std::string> many_sensors_rows() {
 }
 
 // ---- Faults a repository cannot hold, made in the scratch copy ----
-void make_fifos(e2e::SensorTree& tree) {
-  tree.make_fifo("thermal/thermal_zone0/temp");
-  tree.make_silent_fifo("thermal/thermal_zone1/temp");
-  tree.make_fifo("thermal/thermal_zone2/type");
-  tree.make_silent_fifo("hwmon/hwmon0/temp1_label");
+void make_fifos(SysfsTree& tree) {
+  tree.make_fifo("class/thermal/thermal_zone0/temp");
+  tree.make_silent_fifo("class/thermal/thermal_zone1/temp");
+  tree.make_fifo("class/thermal/thermal_zone2/type");
+  tree.make_silent_fifo("class/hwmon/hwmon0/temp1_label");
 }
 
-void lock_files(e2e::SensorTree& tree) {
-  tree.make_unreadable("thermal/thermal_zone0/temp");
-  tree.make_unreadable("thermal/thermal_zone1/type");
-  tree.make_unreadable("hwmon/hwmon0");
-  tree.make_unreadable("power_supply/BAT0/capacity");
+void lock_files(SysfsTree& tree) {
+  tree.make_unreadable("class/thermal/thermal_zone0/temp");
+  tree.make_unreadable("class/thermal/thermal_zone1/type");
+  tree.make_unreadable("class/hwmon/hwmon0");
+  tree.make_unreadable("class/power_supply/BAT0/capacity");
 }
 
 struct TreeCase {
   const char* name;
   std::string tree;                             // a directory holding class/; empty: an empty tree
-  void (*prepare)(e2e::SensorTree&) = nullptr;  // then it runs on a scratch copy
+  void (*prepare)(SysfsTree&) = nullptr;  // then it runs on a scratch copy
   std::string console;                          // standard output of the start-up run
   std::vector<std::string> logged;              // max_temp_millic, battery_percent of every row
 };
@@ -150,11 +150,11 @@ std::vector<TreeCase> tree_cases() {
        {"46000", "77"}},
       {"two_hundred_sensors",
        "",
-       e2e::add_many_sensors,
+       add_many_sensors,
        five_reading_report(many_sensors_rows()),
        {"31900", ""}},
       {"captured_node_exporter",
-       e2e::project_fixture("sysfs/node_exporter"),
+       project_fixture("sysfs/node_exporter"),
        nullptr,
        five_reading_report({
            "cpu-thermal            12.4C   12.4C   12.4C  ▅▅▅▅▅",
@@ -178,7 +178,7 @@ std::vector<TreeCase> tree_cases() {
       // Its hwmon inputs sit in hwmon0/device/, as hwmon0 has none of its own; seven of
       // them are empty. Its battery has no capacity file.
       {"captured_udev_thinkpad_2011",
-       e2e::project_fixture("sysfs/udev-thinkpad-2011"),
+       project_fixture("sysfs/udev-thinkpad-2011"),
        nullptr,
        five_reading_report({
            "acpitz                 46.0C   46.0C   46.0C  ▅▅▅▅▅",
@@ -195,7 +195,7 @@ std::vector<TreeCase> tree_cases() {
        }),
        {"47000", ""}},
       {"captured_telegraf_temp",
-       e2e::project_fixture("sysfs/telegraf-temp"),
+       project_fixture("sysfs/telegraf-temp"),
        nullptr,
        five_reading_report({
            "Composite              32.9C   32.9C   32.9C  ▅▅▅▅▅",
@@ -232,7 +232,7 @@ class FaultTree : public testing::TestWithParam<TreeCase> {};
 TEST_P(FaultTree, IsReportedByTheRulesWhileTheWindowKeepsAnswering) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   const TreeCase& c = GetParam();
-  std::optional<e2e::SensorTree> copy;
+  std::optional<SysfsTree> copy;
   std::string root = c.tree;
   if (c.prepare || c.tree.empty()) {
     copy.emplace(c.tree);
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, FaultTree, testing::ValuesIn(tree_cases()),
 // reads past the same faults.
 TEST(FaultsDuringARun, RepeatTheFirstReadingAndLeaveTheRunGoing) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::SensorTree tree(fault_tree("mid_run"));
+  SysfsTree tree(fault_tree("mid_run"));
   ScratchDir logs;
   const std::string log = logs.file("run.csv");
   auto app = e2e::launch({.args = {"--logging", log, "--interval", "0.2"},
@@ -289,13 +289,13 @@ TEST(FaultsDuringARun, RepeatTheFirstReadingAndLeaveTheRunGoing) {
   std::size_t run_output_starts = app->process.stdout_text().size();
 
   // Rewritten first: from now on it is the hottest zone the log sees.
-  tree.write("thermal/thermal_zone0/temp", "45000\n");
-  tree.make_silent_fifo("thermal/thermal_zone1/temp");
-  tree.make_unreadable("thermal/thermal_zone2/temp");
-  tree.write("thermal/thermal_zone3/temp", "garbage\n");
-  tree.write("thermal/thermal_zone4/temp", "");
-  tree.make_directory("thermal/thermal_zone5/temp");
-  tree.remove("hwmon/hwmon1");
+  tree.write("class/thermal/thermal_zone0/temp", "45000\n");
+  tree.make_silent_fifo("class/thermal/thermal_zone1/temp");
+  tree.make_unreadable("class/thermal/thermal_zone2/temp");
+  tree.write("class/thermal/thermal_zone3/temp", "garbage\n");
+  tree.write("class/thermal/thermal_zone4/temp", "");
+  tree.make_directory("class/thermal/thermal_zone5/temp");
+  tree.remove("class/hwmon/hwmon1");
 
   const std::string run_report = five_reading_report({
       "rewritten              45.0C   40.0C   45.0C  ▁████",

@@ -17,7 +17,7 @@
 #include "tests/e2e/harness/log_checks.h"
 #include "tests/e2e/harness/monitor_controls.h"
 #include "tests/e2e/harness/sanitizer_runs.h"
-#include "tests/e2e/harness/sensor_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"
 
 // What the world does to a running program: its X server dies, its disk is full or
@@ -230,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: cannot read logging file {log}: Permission denied\n"},
         RefusedLog{"read_only_directory", in_read_only_directory, "locked/run.csv",
                    "error: cannot open logging file {log}: Permission denied\n"},
+        // The reason is the directory's that could not be made, not the file's.
+        RefusedLog{"directory_in_a_read_only_directory", in_read_only_directory,
+                   "locked/sub/run.csv",
+                   "error: cannot open logging file {log}: Permission denied\n"},
         RefusedLog{"read_only_file_system", on_read_only_file_system, "mounted/run.csv",
                    "error: cannot open logging file {log}: Read-only file system\n", true},
         // The header, or the line ending it lacks, cannot be written whole: rows under a
@@ -346,6 +350,40 @@ TEST(FullDisk, LosesOnlyTheRowsThatDoNotFitAndSaysSoOnce) {
   EXPECT_GT(bytes.size(), 4096u);
 }
 
+// A screenshot through a link to a file on a disk that is nearly full: the new picture
+// does not fit, and the file the link leads to keeps its earlier bytes. The script reports
+// what the disk holds after the run, before its file system goes.
+const char screenshot_on_full_disk_script[] = R"(
+disk=$1
+shift
+mount -t tmpfs -o size=256k tmpfs "$disk" || exit 97
+printf 'the earlier picture' > "$disk/real.png" || exit 97
+head -c 1048576 /dev/zero > "$disk/filler" 2>/dev/null
+"$@"
+status=$?
+echo "left: $(cat "$disk/real.png") among:" $(ls "$disk")
+exit $status
+)";
+
+TEST(FullDisk, AScreenshotThroughALinkLeavesTheLinkedFileWhole) {
+  SKIP_UNLESS_PRIVATE_MOUNTS();
+  ScratchDir scratch;
+  const std::string disk = scratch.file("disk");
+  const std::string link = scratch.file("link.png");
+  std::filesystem::create_directory(disk);
+  std::filesystem::create_symlink(disk + "/real.png", link);
+  auto app = e2e::launch(
+      with_private_mounts(screenshot_on_full_disk_script, {disk}, {"--screenshot", link}));
+  ASSERT_TRUE(app->has_window());
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(1));
+  EXPECT_EQ(app->process.stderr_text(),
+            "error: cannot write screenshot " + link + ": No space left on device\n");
+  EXPECT_NE(app->process.stdout_text().find("left: the earlier picture among: filler real.png\n"),
+            std::string::npos)
+      << app->process.stdout_text();
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+}
+
 // ---- Standard streams the caller left closed or broken ----
 
 struct StreamCase {
@@ -409,8 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
 // every press is reported, every row is whole, and the memory stays flat.
 TEST(Soak, AMinuteOfInstantRunsAndFastLoggingKeepsMemoryFlat) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::SensorTree tree;
-  e2e::add_many_sensors(tree);
+  SysfsTree tree;
+  add_many_sensors(tree);
   ScratchDir logs;
   const std::string log = logs.file("run.csv");
   auto app =

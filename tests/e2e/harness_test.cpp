@@ -84,7 +84,7 @@ TEST(Harness, NoticesAProgramThatEndsBeforeMappingItsWindow) {
 TEST(Harness, SettledCaptureRightAfterTheMapIsThePaintedFrame) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   auto app = e2e::launch(
-      {.args = {"--theme", "nord"}, .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+      {.args = {"--theme", "nord"}, .sysfs_fixture = project_fixture("sysfs/empty")});
   ASSERT_TRUE(app->has_window());
   const e2e::RgbImage first = e2e::settled_capture(app->window);
   ASSERT_TRUE(app->process.wait_for_stdout("no temperature sensor found"));

@@ -12,7 +12,7 @@
 
 #include "tests/e2e/harness/csv_log.h"
 #include "tests/e2e/harness/e2e.h"
-#include "tests/e2e/harness/sensor_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/console_texts.h"
 
 // Runs without a window (--console, --json) of the real program with DISPLAY unset, over
@@ -114,21 +114,21 @@ TEST_P(SameTableAsTheWindow, ForTheSameTreeAndNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, SameTableAsTheWindow,
-    testing::Values(TreeCase{"two_zones", e2e::project_fixture("sysfs/two_zones")},
-                    TreeCase{"gallery", e2e::project_fixture("sysfs/gallery")},
-                    TreeCase{"assorted", e2e::project_fixture("sysfs/assorted")},
-                    TreeCase{"no_sensor", e2e::project_fixture("sysfs/empty")},
-                    TreeCase{"laptop_distinct", e2e::project_fixture("sysfs/real/laptop-amd-k10temp-acpitz-iwlwifi"),
+    testing::Values(TreeCase{"two_zones", project_fixture("sysfs/two_zones")},
+                    TreeCase{"gallery", project_fixture("sysfs/gallery")},
+                    TreeCase{"assorted", project_fixture("sysfs/assorted")},
+                    TreeCase{"no_sensor", project_fixture("sysfs/empty")},
+                    TreeCase{"laptop_distinct", project_fixture("sysfs/real/laptop-amd-k10temp-acpitz-iwlwifi"),
                              {"--distinct"}},
-                    TreeCase{"desktop_distinct_hidden", e2e::project_fixture("sysfs/real/desktop-amd-x570-amdgpu"),
+                    TreeCase{"desktop_distinct_hidden", project_fixture("sysfs/real/desktop-amd-x570-amdgpu"),
                              {"--distinct", "--hide", "nct6798 PCH_*", "--hide=*AUXTIN*"}},
-                    TreeCase{"desktop_hidden", e2e::project_fixture("sysfs/real/desktop-amd-x570-amdgpu"),
+                    TreeCase{"desktop_hidden", project_fixture("sysfs/real/desktop-amd-x570-amdgpu"),
                              {"--hide", "AUXTIN*"}}),
     [](const testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
 
 TEST(Console, DefaultRunIsFiveReadingsASecondApart) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  Finished run = run_headless({"--console"}, e2e::project_fixture("sysfs/gallery"));
+  Finished run = run_headless({"--console"}, project_fixture("sysfs/gallery"));
   EXPECT_EQ(run.status, e2e::exited_with(0));
   EXPECT_EQ(run.out, console_texts::gallery_table_5);
   EXPECT_GE(run.seconds, 3.9) << "four waits of a second";
@@ -138,7 +138,7 @@ TEST(Console, DefaultRunIsFiveReadingsASecondApart) {
 TEST(Console, IntervalZeroTakesEveryReadingAtOnce) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   Finished run = run_headless({"--console", "--samples", "3", "--every", "0"},
-                              e2e::project_fixture("sysfs/two_zones"));
+                              project_fixture("sysfs/two_zones"));
   EXPECT_EQ(run.status, e2e::exited_with(0));
   EXPECT_EQ(run.out, table_header +
                          "x86_pkg_temp           40.0C   40.0C   40.0C  ▅▅▅\n"
@@ -152,8 +152,8 @@ TEST(Console, IntervalZeroTakesEveryReadingAtOnce) {
 // 40..44; a reading taken late or early records a neighbour.
 TEST(Console, ReadingsStayOnTheOneSecondGrid) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::SensorTree tree(e2e::project_fixture("sysfs/two_zones"));
-  const std::string sensor = "thermal/thermal_zone0/temp";
+  SysfsTree tree(project_fixture("sysfs/two_zones"));
+  const std::string sensor = "class/thermal/thermal_zone0/temp";
   tree.write(sensor, "40000\n");
   Clock::time_point start = Clock::now();
   auto app = launch_headless({"--console", "--samples", "5", "--every", "1"}, tree.root());
@@ -182,7 +182,7 @@ double file_celsius(const std::string& fixture, const std::string& sysfs_path) {
 
 TEST(Json, ADocumentWithTheValuesOfTheFiles) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  const std::string fixture = e2e::project_fixture("sysfs/gallery");
+  const std::string fixture = project_fixture("sysfs/gallery");
   Finished run = run_headless({"--json", "--samples", "4", "--every", "0"}, fixture);
   EXPECT_EQ(run.status, e2e::exited_with(0));
   EXPECT_EQ(run.err, "");
@@ -208,7 +208,7 @@ TEST(Json, ADocumentWithTheValuesOfTheFiles) {
 
 TEST(Json, NoSensorIsAnEmptyListAndNothingElse) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  Finished run = run_headless({"--json"}, e2e::project_fixture("sysfs/empty"));
+  Finished run = run_headless({"--json"}, project_fixture("sysfs/empty"));
   EXPECT_EQ(run.status, e2e::exited_with(0));
   EXPECT_EQ(run.out, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n");
   EXPECT_EQ(run.err, "");
@@ -216,7 +216,7 @@ TEST(Json, NoSensorIsAnEmptyListAndNothingElse) {
 
 TEST(Console, NoSensorGivesTheTwoLines) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  Finished run = run_headless({"--console"}, e2e::project_fixture("sysfs/empty"));
+  Finished run = run_headless({"--console"}, project_fixture("sysfs/empty"));
   EXPECT_EQ(run.status, e2e::exited_with(0));
   EXPECT_EQ(run.out, no_sensor_report);
   EXPECT_LT(run.seconds, 2.0);
@@ -225,19 +225,19 @@ TEST(Console, NoSensorGivesTheTwoLines) {
 // Label and type files hold whatever bytes a driver wrote; a directory name may too.
 TEST(Json, HostileNamesAndPathsStillParse) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::SensorTree tree;
+  SysfsTree tree;
   struct Name {
-    std::string file;  // relative to class/
+    std::string file;  // relative to the tree
     std::string bytes;
     std::string parsed;
   };
-  const std::string odd_dir = "hwmon/hwmon0\"q\\\xff";
+  const std::string odd_dir = "class/hwmon/hwmon0\"q\\\xff";
   const std::vector<Name> names = {
-      {"thermal/thermal_zone0/type", "say \"hi\"\n", "say \"hi\""},
-      {"thermal/thermal_zone1/type", "back\\slash\n", "back\\slash"},
-      {"thermal/thermal_zone2/type", "bell\x07\x1b[31mred\r\n", "bell\x07\x1b[31mred\r"},
-      {"thermal/thermal_zone3/type", "bad\xff\xfe utf8\n", "bad\xef\xbf\xbd\xef\xbf\xbd utf8"},
-      {"thermal/thermal_zone4/type", "Température\n", "Température"},
+      {"class/thermal/thermal_zone0/type", "say \"hi\"\n", "say \"hi\""},
+      {"class/thermal/thermal_zone1/type", "back\\slash\n", "back\\slash"},
+      {"class/thermal/thermal_zone2/type", "bell\x07\x1b[31mred\r\n", "bell\x07\x1b[31mred\r"},
+      {"class/thermal/thermal_zone3/type", "bad\xff\xfe utf8\n", "bad\xef\xbf\xbd\xef\xbf\xbd utf8"},
+      {"class/thermal/thermal_zone4/type", "Température\n", "Température"},
       {odd_dir + "/temp1_label", "cut \xe2\x82\n", "cut \xef\xbf\xbd"},
   };
   for (size_t i = 0; i < names.size(); ++i) {
@@ -284,7 +284,7 @@ TEST_P(StopMidRun, ReportsTheReadingsSoFar) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   const StopCase& c = GetParam();
   auto app = launch_headless({c.json ? "--json" : "--console", "--samples", "10", "--every", "1"},
-                             e2e::project_fixture("sysfs/two_zones"));
+                             project_fixture("sysfs/two_zones"));
   std::this_thread::sleep_for(2500ms);
   app->process.send_signal(c.signal);
   EXPECT_EQ(app->process.wait_for_exit(3s), e2e::exited_with(0)) << "a stop ends the run at once";
@@ -354,7 +354,7 @@ TEST(Options, BadValuesAreUsageErrors) {
 TEST(Options, SetTheWindowsFirstRun) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   auto app = e2e::launch({.args = {"--samples", "2", "--every", "0"},
-                          .sysfs_fixture = e2e::project_fixture("sysfs/two_zones")});
+                          .sysfs_fixture = project_fixture("sysfs/two_zones")});
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(app->process.wait_for_stdout("2 zone(s) sampled 2 time(s)\n", 3s))
       << "two readings at once";
@@ -382,7 +382,7 @@ TEST_P(LoggingWithoutAWindow, WritesRowsAndOneShutdownRow) {
   const std::string log = dir.file("run.csv");
   auto app = launch_headless({c.report, "--samples", c.stop ? "30" : "3", "--every", "1", "--logging", log,
                               "--interval", "0.5"},
-                             e2e::project_fixture("sysfs/gallery"));
+                             project_fixture("sysfs/gallery"));
   if (c.stop) {
     ASSERT_TRUE(e2e::wait_for_log_rows(log, "sample", 4));
     app->process.send_signal(SIGTERM);
@@ -418,12 +418,38 @@ INSTANTIATE_TEST_SUITE_P(Reports, LoggingWithoutAWindow,
                                          LoggingCase{"json_stopped", "--json", true}),
                          [](const testing::TestParamInfo<LoggingCase>& info) { return info.param.name; });
 
+// A run that ends at once, one reading without a pause, still logs its start: the row is
+// written before the run can end, not left to the worker thread, which the end may beat.
+// Many short runs append to one log, so each must leave exactly a sample row and then
+// a shutdown row.
+TEST(LoggingWithoutAWindow, EveryShortRunLogsItsStartThenItsEnd) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  constexpr int runs = 30;
+  for (const char* report : {"--json", "--console"}) {
+    SCOPED_TRACE(report);
+    ScratchDir dir;
+    const std::string log = dir.file("one.csv");
+    for (int run = 0; run < runs; ++run) {
+      Finished finished =
+          run_headless({report, "--samples", "1", "--every", "0", "--logging", log},
+                       project_fixture("sysfs/gallery"));
+      EXPECT_EQ(finished.status, e2e::exited_with(0)) << finished.err;
+    }
+    std::vector<std::string> events;
+    for (const std::string& line : e2e::log_lines(log))
+      events.push_back(e2e::parse_log_row(line).event);
+    std::vector<std::string> expected = {"event"};
+    for (int run = 0; run < runs; ++run) expected.insert(expected.end(), {"sample", "shutdown"});
+    EXPECT_EQ(events, expected) << read_whole_file(log);
+  }
+}
+
 TEST(LoggingWithoutAWindow, ARefusedLogEndsBeforeTheRun) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   ScratchDir dir;
   const std::string log = dir.file("other.csv");
   write_whole_file(log, "timestamp,app,event\n");
-  Finished run = run_headless({"--console", "--logging", log}, e2e::project_fixture("sysfs/gallery"));
+  Finished run = run_headless({"--console", "--logging", log}, project_fixture("sysfs/gallery"));
   EXPECT_EQ(run.status, e2e::exited_with(2));
   EXPECT_EQ(run.err.rfind("error: logging file " + log + " exists with different header", 0), 0u) << run.err;
   EXPECT_EQ(run.out, "");

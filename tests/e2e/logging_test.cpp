@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -212,6 +213,34 @@ INSTANTIATE_TEST_SUITE_P(
                               header + "\r\n"}),
     [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
+// Runs started at the same moment on a log that does not exist yet, each a short run
+// without a window: one of them creates the file, one header is written, and every run
+// leaves its sample row and its shutdown row below it.
+TEST(NewLog, StartedByRunsAtOnceGetsOneHeader) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  constexpr int runs = 4;
+  const std::string side_by_side =
+      "for i in $(seq " + std::to_string(runs) + "); do \"$0\" \"$@\" & done; wait";
+  for (int round = 0; round < 20 && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ScratchDir scratch;
+    std::string log = scratch.file("new.csv");
+    auto app = e2e::launch({.args = {"-c", side_by_side, HEATSTRIP_BINARY, "--console",
+                                     "--samples", "1", "--every", "0", "--logging", log},
+                            .unset_env = {"DISPLAY"},
+                            .sysfs_fixture = project_fixture("sysfs/empty"),
+                            .wait_for_window = false,
+                            .program = "/bin/sh"});
+    EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+    std::vector<std::string> lines = e2e::log_lines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), header);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), header), 1) << read_whole_file(log);
+    EXPECT_EQ(e2e::count_rows(lines, "sample"), runs) << read_whole_file(log);
+    EXPECT_EQ(e2e::count_rows(lines, "shutdown"), runs) << read_whole_file(log);
+  }
+}
+
 struct ForeignCase {
   const char* name;
   std::string content;
@@ -265,7 +294,7 @@ TEST_P(LoggedColumns, CarryTheHottestZoneAndTheFirstBattery) {
   ScratchDir scratch;
   std::string log = scratch.file("run.csv");
   auto app = e2e::launch({.args = {"--logging", log, "--interval", "1"},
-                          .sysfs_fixture = e2e::project_fixture(c.fixture)});
+                          .sysfs_fixture = project_fixture(c.fixture)});
   ASSERT_TRUE(app->has_window());
   ASSERT_TRUE(e2e::wait_for_log_rows(log, "sample", 1));
   app->process.send_signal(SIGTERM);

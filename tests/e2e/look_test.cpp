@@ -9,14 +9,14 @@
 
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/monitor_controls.h"
-#include "tests/e2e/harness/sensor_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace controls = e2e::monitor_controls;
 
-const std::string workstation = e2e::project_fixture("sysfs/workstation_32");
+const std::string workstation = project_fixture("sysfs/workstation_32");
 
 // Where two captures differ in the rows from `first_row` down, for the failure message;
 // empty when they agree.
@@ -62,8 +62,8 @@ class ThirtyTwoZones : public testing::TestWithParam<const char*> {};
 // whose legend fits: every list row, entry, button caption and the footer intact.
 TEST_P(ThirtyTwoZones, TheLegendStaysInsideTheChart) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::SensorTree nine(workstation);
-  nine.remove("hwmon");  // the nine thermal zones come first in both trees
+  SysfsTree nine(workstation);
+  nine.remove("class/hwmon");  // the nine thermal zones come first in both trees
   e2e::RgbImage all = stopped_after_one_reading(workstation, GetParam());
   e2e::RgbImage first_nine = stopped_after_one_reading(nine.root(), GetParam());
   ASSERT_FALSE(all.empty());
@@ -101,7 +101,7 @@ class SelectedRow : public testing::TestWithParam<SelectionCase> {};
 TEST_P(SelectedRow, StandsOutFromTheOtherRows) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   auto app = e2e::launch({.args = {"--theme", GetParam().theme},
-                          .sysfs_fixture = e2e::project_fixture("sysfs/two_zones")});
+                          .sysfs_fixture = project_fixture("sysfs/two_zones")});
   ASSERT_TRUE(app->has_window());
   EXPECT_TRUE(app->window.wait_for_pixel(row_fill_x, row_fill_y(1), GetParam().surface))
       << e2e::rgb_text(app->window.pixel(row_fill_x, row_fill_y(1)));

@@ -104,7 +104,7 @@ void run_selftest_as_barrier(e2e::RunningApp& app) {
 
 std::unique_ptr<e2e::RunningApp> launch_on(const char* fixture) {
   return e2e::launch(
-      {.args = {}, .env = labels_env, .sysfs_fixture = e2e::project_fixture(fixture)});
+      {.args = {}, .env = labels_env, .sysfs_fixture = project_fixture(fixture)});
 }
 
 void close_normally(e2e::RunningApp& app) {
@@ -448,7 +448,7 @@ TEST_P(EntryFace, IsTheThemeSurfaceOrWhite) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   const FaceCase& c = GetParam();
   auto app = e2e::launch(
-      {.args = c.args, .env = c.env, .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+      {.args = c.args, .env = c.env, .sysfs_fixture = project_fixture("sysfs/empty")});
   ASSERT_TRUE(app->has_window());
   // The self-test's output comes after the first paint has been sent.
   run_selftest_as_barrier(*app);

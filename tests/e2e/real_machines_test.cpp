@@ -73,8 +73,8 @@ std::string wait_for_status(const e2e::AppWindow& window, const std::string& exp
   return seen;
 }
 
-std::string real_tree(const std::string& name) { return e2e::project_fixture("sysfs/real/" + name); }
-std::string machine(const std::string& name) { return e2e::project_fixture("sysfs/machines/" + name); }
+std::string real_tree(const std::string& name) { return project_fixture("sysfs/real/" + name); }
+std::string machine(const std::string& name) { return project_fixture("sysfs/machines/" + name); }
 
 // ---- The rows of the trees ----
 const std::vector<Row> laptop_distinct = {

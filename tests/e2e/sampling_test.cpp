@@ -7,7 +7,7 @@
 
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/monitor_controls.h"
-#include "tests/e2e/harness/sensor_tree.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/console_texts.h"
 
 namespace {
@@ -39,7 +39,7 @@ class StartupRun : public testing::TestWithParam<StartupCase> {};
 TEST_P(StartupRun, ReportsOnTheConsoleAndKeepsAnsweringUntilClosed) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   const StartupCase& c = GetParam();
-  auto app = e2e::launch({.args = {}, .sysfs_fixture = e2e::project_fixture(c.fixture)});
+  auto app = e2e::launch({.args = {}, .sysfs_fixture = project_fixture(c.fixture)});
   ASSERT_TRUE(app->has_window());
   std::string last_line = c.expected_stdout.substr(
       c.expected_stdout.rfind('\n', c.expected_stdout.size() - 2) + 1);
@@ -81,8 +81,8 @@ class ReadingsUnderPointerMotion : public testing::TestWithParam<MotionCase> {};
 // records 40..44; a reading held back by the moving pointer records a later value.
 TEST_P(ReadingsUnderPointerMotion, StayOnTheOneSecondGrid) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  e2e::SensorTree fixture(e2e::project_fixture("sysfs/two_zones"));
-  const std::string sensor = "thermal/thermal_zone0/temp";
+  SysfsTree fixture(project_fixture("sysfs/two_zones"));
+  const std::string sensor = "class/thermal/thermal_zone0/temp";
   fixture.write(sensor, "40000\n");
   auto app = e2e::launch({.args = GetParam().args, .sysfs_fixture = fixture.root()});
   ASSERT_TRUE(app->has_window());

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -131,7 +132,7 @@ TEST_P(ScreenshotPixels, AreThoseAnotherClientSeesInTheStaticWindow) {
   std::vector<std::string> args = GetParam().args;
   args.insert(args.end(), {"--screenshot", shot});
   auto app =
-      e2e::launch({.args = args, .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+      e2e::launch({.args = args, .sysfs_fixture = project_fixture("sysfs/empty")});
   ASSERT_TRUE(app->has_window());
   // The program grabs at 2 s after its start plus a 300 ms pause.
   std::this_thread::sleep_for(1500ms);
@@ -196,6 +197,8 @@ struct FailureCase {
   const char* name;
   std::vector<std::string> args;  // "@" stands for the scratch directory
   std::string message;
+  long max_file_size = 0;
+  bool without_privileges = false;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -205,34 +208,67 @@ std::string in_scratch(std::string text, const ScratchDir& scratch) {
   return text;
 }
 
+bool is_link(const std::string& path) {
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path));
+}
+
 class FailedScreenshot : public testing::TestWithParam<FailureCase> {};
 
+// Every failure names its reason, and whatever the paths held is as it was: no partial or
+// temporary file, and a link still leads to its file, which keeps its bytes.
 TEST_P(FailedScreenshot, ExitsWithOneAfterTheShutdownRowAndNeverClaimsSuccess) {
   const FailureCase& c = GetParam();
   ScratchDir scratch;
-  std::ofstream(scratch.file("plain")) << "a plain file\n";
+  const std::string plain = scratch.file("plain");
+  std::ofstream(plain) << "a plain file\n";
+  chmod(plain.c_str(), 0444);
+  std::filesystem::create_directory(scratch.file("folder"));
+  std::filesystem::create_directory(scratch.file("locked"));
+  chmod(scratch.file("locked").c_str(), 0555);
+  std::filesystem::create_symlink("plain", scratch.file("link.png"));
+  std::filesystem::create_symlink("missing/shot.png", scratch.file("dangling.png"));
   std::string log = scratch.file("run.csv");
   std::vector<std::string> args = {"--logging", log};
   for (const std::string& arg : c.args) args.push_back(in_scratch(arg, scratch));
-  auto app = e2e::launch({.args = args});
+  auto app = e2e::launch({.args = args,
+                          .max_file_size = c.max_file_size,
+                          .without_privileges = c.without_privileges});
   ASSERT_TRUE(app->has_window());
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(1));
 
   EXPECT_EQ(app->process.stderr_text(), in_scratch(c.message, scratch) + "\n");
   EXPECT_EQ(app->process.stderr_text().find("X Error"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(scratch.file("out.png")));
-  EXPECT_EQ(read_whole_file(scratch.file("plain")), "a plain file\n");
+  EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"dangling.png", "folder",
+                                                                "link.png", "locked", "plain",
+                                                                "run.csv"}));
+  EXPECT_EQ(names_in(scratch.file("folder")), std::vector<std::string>{});
+  EXPECT_EQ(names_in(scratch.file("locked")), std::vector<std::string>{});
+  EXPECT_TRUE(read_whole_file(plain) == "a plain file\n") << "the plain file was changed";
+  EXPECT_TRUE(is_link(scratch.file("link.png")));
   EXPECT_TRUE(e2e::ends_with_one_shutdown_row(e2e::log_lines(log)));
 }
 
-// The private server's screen is 1280x1024.
+// The default window's PNG takes about 2 MB, far past the last case's size limit.
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedScreenshot,
     testing::Values(
         FailureCase{"device_that_is_full", {"--screenshot", "/dev/full"},
-                    "error: cannot write screenshot /dev/full"},
+                    "error: cannot write screenshot /dev/full: No space left on device"},
         FailureCase{"path_under_a_plain_file", {"--screenshot", "@/plain/x.png"},
-                    "error: cannot write screenshot @/plain/x.png"}),
+                    "error: cannot write screenshot @/plain/x.png: Not a directory"},
+        FailureCase{"a_directory", {"--screenshot", "@/folder"},
+                    "error: cannot write screenshot @/folder: Is a directory"},
+        FailureCase{"dangling_link_into_a_missing_directory", {"--screenshot", "@/dangling.png"},
+                    "error: cannot write screenshot @/dangling.png: No such file or directory"},
+        // Replacing it would only need the directory's permission.
+        FailureCase{"read_only_file", {"--screenshot", "@/plain"},
+                    "error: cannot write screenshot @/plain: Permission denied", 0, true},
+        FailureCase{"directory_that_cannot_be_created", {"--screenshot", "@/locked/sub/x.png"},
+                    "error: cannot write screenshot @/locked/sub/x.png: Permission denied", 0,
+                    true},
+        // Written beside the file the link leads to, so the file survives the failure.
+        FailureCase{"link_to_a_file_with_no_room_for_the_picture", {"--screenshot", "@/link.png"},
+                    "error: cannot write screenshot @/link.png: File too large", 64 * 1024}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // ---- The frame the program drew, whatever happens to its window on the screen ----
@@ -281,7 +317,7 @@ TEST_P(ScreenshotOfTheFrame, IsWhatTheProgramDrewWhateverHappensToTheWindow) {
   std::string shot = scratch.file("out.png");
   std::string log = scratch.file("run.csv");
   auto app = e2e::launch({.args = {"--screenshot", shot, "--logging", log, "--interval", "10"},
-                          .sysfs_fixture = e2e::project_fixture("sysfs/empty")});
+                          .sysfs_fixture = project_fixture("sysfs/empty")});
   ASSERT_TRUE(app->has_window());
   // The program captures 2 s after its start.
   std::this_thread::sleep_for(1000ms);

@@ -23,7 +23,7 @@ inline const std::string common_block =
 // The logging lines of an application that logs heatstrip's fields.
 inline const std::string heatstrip_logging =
     "  --logging FILE.csv     CSV log (append; header timestamp,app,event,max_temp_millic,battery_percent)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
+    "  --interval SECONDS     logging sample interval (default 5, must be a number >= 0.001)\n";
 
 // The logging lines of an application that logs nothing.
 inline const std::string logging_not_supported =

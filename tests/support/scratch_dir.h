@@ -25,6 +25,5 @@ std::string read_whole_file(const std::string& path);
 // Creates or replaces the file with exactly these bytes.
 void write_whole_file(const std::string& path, const std::string& content);
 
-// The names of the entries of a directory, sorted, without "." and ".."; none when it
-// cannot be read.
+// The names in a directory, sorted, without "." and ".."; none when it cannot be read.
 std::vector<std::string> names_in(const std::string& directory);

@@ -14,7 +14,7 @@
 #include "toolkit/capture/frame_capture.h"
 #include "toolkit/capture/run_end.h"
 #include "toolkit/capture/worker_timing.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 
 namespace {
 
@@ -66,19 +66,24 @@ void claim_the_end_or_park() {
   _exit(ok ? 0 : 1);
 }
 
-// Returns once a stop signal arrived (a screenshot ends the process before that).
-void run_until_stop(Display* display, Window window, const CaptureWorkerConfig& config) {
+// The first row is written by the thread that starts the worker, before it goes on: a run
+// may end at once (one reading without a pause), and its exit hook closes the log. The
+// schedule's clock starts with it.
+Clock::time_point write_the_start_row(const CaptureWorkerConfig& config) {
   Clock::time_point start = Clock::now();
+  if (config.logging) write_sample_row(config);
+  return start;
+}
+
+// Returns once a stop signal arrived (a screenshot ends the process before that).
+void run_until_stop(Display* display, Window window, const CaptureWorkerConfig& config,
+                    Clock::time_point start) {
   WorkerSchedule schedule;
   schedule.screenshot = !config.screenshot_path.empty();
   schedule.logging = config.logging;
   schedule.interval = config.interval_seconds;
 
-  double next = 0;
-  if (schedule.logging) {
-    write_sample_row(config);
-    next = schedule.interval;
-  }
+  double next = schedule.logging ? schedule.interval : 0;
   while (!stop_requested) {
     if (run_end_claimed()) park_until_the_process_ends();
     double elapsed = elapsed_seconds(
@@ -91,10 +96,16 @@ void run_until_stop(Display* display, Window window, const CaptureWorkerConfig& 
   }
 }
 
+[[noreturn]] void end_after_stop() {
+  claim_the_end_or_park();
+  event_log.close_with_shutdown_row();
+  _exit(0);
+}
+
 }  // namespace
 
 CaptureWorkerConfig capture_worker_config(
-    const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values) {
+    const CommonOptions& options, std::function<std::vector<std::string>()> read_logged_values) {
   CaptureWorkerConfig config;
   config.read_logged_values = std::move(read_logged_values);
   config.screenshot_path = options.screenshot_path;
@@ -105,15 +116,14 @@ CaptureWorkerConfig capture_worker_config(
 }
 
 void capture_worker(Display* display, Window window, const CaptureWorkerConfig& config) {
-  run_until_stop(display, window, config);
-  claim_the_end_or_park();
-  event_log.close_with_shutdown_row();
-  _exit(0);
+  run_until_stop(display, window, config, write_the_start_row(config));
+  end_after_stop();
 }
 
 void start_capture_worker(Display* display, Window window, CaptureWorkerConfig config) {
-  std::thread([display, window, config = std::move(config)] {
-    if (config.stop_ends_process) capture_worker(display, window, config);
-    run_until_stop(display, window, config);
+  Clock::time_point start = write_the_start_row(config);
+  std::thread([display, window, config = std::move(config), start] {
+    run_until_stop(display, window, config, start);
+    if (config.stop_ends_process) end_after_stop();
   }).detach();
 }

@@ -5,7 +5,7 @@
 
 #include "toolkit/render/x_forward.h"
 
-struct AppOptions;
+struct CommonOptions;
 
 // Everything the worker needs from the application, handed over before it starts.
 struct CaptureWorkerConfig {
@@ -23,7 +23,7 @@ struct CaptureWorkerConfig {
 
 /* Configuration */
 CaptureWorkerConfig capture_worker_config(
-    const AppOptions& options, std::function<std::vector<std::string>()> read_logged_values);
+    const CommonOptions& options, std::function<std::vector<std::string>()> read_logged_values);
 
 /* The worker thread */
 // Writes sample rows to event_log, writes the window's last frame (the one repaint_frame
@@ -33,6 +33,7 @@ CaptureWorkerConfig capture_worker_config(
 // the main thread is already ending the run, the worker does nothing more.
 [[noreturn]] void capture_worker(Display* display, Window window,
                                  const CaptureWorkerConfig& config);
-// Runs capture_worker on a detached thread; it is never joined. With stop_ends_process
+// Runs capture_worker on a detached thread; it is never joined. The first sample row is
+// written before this returns, so a run that ends at once has it. With stop_ends_process
 // false the thread just ends at a stop signal.
 void start_capture_worker(Display* display, Window window, CaptureWorkerConfig config);

@@ -1,6 +1,7 @@
 #include "toolkit/capture/event_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,41 @@ int open_for_appending(const std::string& path, bool& created, bool& not_regular
   return fd;
 }
 
+// Waits for the file's advisory lock. A file system without locks leaves the start
+// unguarded rather than refused.
+void lock_file(int fd) {
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+bool still_named_by(const std::string& path, int fd) {
+  struct stat named, opened;
+  return stat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// open_for_appending, with the file's lock held on return. Starts of several runs at the
+// same moment on a new log each get a descriptor of the same file (one of them created
+// it); the lock lets them look at it one after the other, so the header is written once.
+// A file removed while this start waited (the start that created it could not write the
+// header) is not logged into: the path is opened again, a few times at most, in case a
+// file system numbers its files unsteadily.
+int open_locked_for_appending(const std::string& path, bool& created, bool& not_regular) {
+  constexpr int attempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    int fd = open_for_appending(path, created, not_regular);
+    if (fd < 0) return -1;
+    lock_file(fd);
+    if (attempt == attempts || still_named_by(path, fd)) return fd;
+    close(fd);
+  }
+}
+
+off_t size_of(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? info.st_size : 0;
+}
+
 // The line as the error message shows it: a zero byte would end the printed text, and
 // a foreign file's first line may be thousands of bytes long (/dev/full gives 4095 zero
 // bytes), so only its start is quoted.
@@ -159,6 +195,23 @@ std::string shown(const std::string& line) {
   }
   if (line.size() > quoted_bytes) text += "...";
   return text;
+}
+
+// Reads the first line of a log that holds something; false with error when it cannot be
+// read or is not exactly `expected`.
+bool check_header(const std::string& path, const std::string& expected, FirstLine& line,
+                  std::string& error) {
+  line = read_first_line(path);
+  if (line.read_error != 0) {
+    error = "cannot read logging file " + path + ": " + std::strerror(line.read_error);
+    return false;
+  }
+  if (line.present && (!line.complete || line.text != expected)) {
+    error = "logging file " + path + " exists with different header '" + shown(line.text) +
+            "', expected '" + expected + "'; refusing to append/truncate";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -196,7 +249,10 @@ bool EventLog::open(const std::string& log_path, const std::string& app_name,
   app = app_name;
   fields = field_names;
   std::string expected = log_header(fields);
-  make_parent_directories(path);
+  if (int failure = make_parent_directories(path)) {
+    error = "cannot open logging file " + path + ": " + std::strerror(failure);
+    return false;
+  }
 
   // A pipe, a FIFO or a device has no first line to check and no end to append to;
   // reading one for the header would block until someone writes to it. A directory is
@@ -207,49 +263,48 @@ bool EventLog::open(const std::string& log_path, const std::string& app_name,
     return false;
   }
 
-  // An existing but empty file reads no line and gets the header like a new one. One
-  // with content that cannot be read might be a log of this program, and a second
-  // header in its middle would spoil it.
+  // A file with content is checked before it is opened for writing, so that a foreign one
+  // is refused as foreign even where it could not be written. One whose content cannot be
+  // read might be a log of this program, and a second header in its middle would spoil it.
   FirstLine first_line;
-  if (existing.regular && existing.size > 0) {
-    first_line = read_first_line(path);
-    if (first_line.read_error != 0) {
-      error = "cannot read logging file " + path + ": " + std::strerror(first_line.read_error);
-      return false;
-    }
-  }
-  bool header_present = first_line.present;
-  if (header_present && (!first_line.complete || first_line.text != expected)) {
-    error = "logging file " + path + " exists with different header '" +
-            shown(first_line.text) + "', expected '" + expected +
-            "'; refusing to append/truncate";
+  if (existing.regular && existing.size > 0 && !check_header(path, expected, first_line, error))
     return false;
-  }
 
   bool created = false;
   bool not_regular = false;
-  int opened = open_for_appending(path, created, not_regular);
+  int opened = open_locked_for_appending(path, created, not_regular);
   if (opened < 0) {
     error = not_regular ? "logging file " + path + " is not a regular file"
                         : "cannot open logging file " + path + ": " + std::strerror(errno);
     return false;
   }
+  // What the file holds now, under the lock, decides the start: another start may have
+  // created it, or written its header, since it was looked at. An empty file gets the
+  // header like a new one.
+  first_line = {};
+  if (size_of(opened) > 0 && !check_header(path, expected, first_line, error)) {
+    close(opened);
+    return false;
+  }
   // A header typed without a line ending, or a row cut short, gets one: the next row
   // would be glued to it.
   std::string start;
-  if (!header_present) {
+  if (!first_line.present) {
     start = expected + "\n";
   } else if (!first_line.file_ends_with_newline) {
     start = "\n";
   }
   // Rows under a missing header would make the next start refuse the file: a log whose
-  // start cannot be written whole is not opened, and what this start created goes again.
+  // start cannot be written whole is not opened, and what this start created goes again;
+  // removed before the lock is released, so a start waiting for it opens the path anew.
   if (int failure = start.empty() ? 0 : write_line(opened, start)) {
-    close(opened);
     if (created) unlink(path.c_str());
+    close(opened);
     error = "cannot write logging file " + path + ": " + std::strerror(failure);
     return false;
   }
+  // Rows need no lock: each is one write at the end of the file.
+  flock(opened, LOCK_UN);
   fd = opened;
   closed = false;
   return true;

@@ -2,27 +2,29 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace {
 
-void make_directory(const std::string& prefix) {
-  if (prefix.empty() || prefix == ".") return;
-  mkdir(prefix.c_str(), 0777);
+int make_directory(const std::string& prefix) {
+  if (prefix.empty() || prefix == ".") return 0;
+  return mkdir(prefix.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
 }
 
 }  // namespace
 
-void make_parent_directories(const std::string& path) {
+int make_parent_directories(const std::string& path) {
   std::string::size_type last_slash = path.rfind('/');
-  if (last_slash == std::string::npos || last_slash == 0) return;
+  if (last_slash == std::string::npos || last_slash == 0) return 0;
   std::string parent = path.substr(0, last_slash);
   std::string prefix;
   for (char c : parent) {
     if (c == '/') {
-      make_directory(prefix);
+      if (int failure = make_directory(prefix)) return failure;
       prefix += '/';
     } else {
       prefix += c;
     }
   }
-  make_directory(prefix);
+  return make_directory(prefix);
 }

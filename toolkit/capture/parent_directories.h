@@ -2,6 +2,7 @@
 #include <string>
 
 // Creates the directories leading to the file at path ('logs/2026/run.csv' creates
-// 'logs' and 'logs/2026'), with mode 0777 less the umask. Every failure, an existing
-// directory included, is ignored: opening the file afterwards reports what matters.
-void make_parent_directories(const std::string& path);
+// 'logs' and 'logs/2026'), with mode 0777 less the umask. 0, or the errno of the first
+// directory that could not be created (one that exists already is no failure): then
+// the file cannot be created either, and this is why.
+int make_parent_directories(const std::string& path);

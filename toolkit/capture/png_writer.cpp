@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 
 #include "toolkit/capture/parent_directories.h"
@@ -248,10 +249,11 @@ std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std:
 
 bool write_png(const std::string& path, int width, int height, std::span<const std::uint8_t> pixels,
                std::string& error) {
-  make_parent_directories(path);
-  std::vector<std::uint8_t> png = encode_png(width, height, pixels);
-  if (!write_file_atomically(path, png)) {
-    error = "cannot write screenshot " + path;
+  int failure = make_parent_directories(path);
+  if (failure == 0 && !write_file_atomically(path, encode_png(width, height, pixels)))
+    failure = errno;
+  if (failure != 0) {
+    error = "cannot write screenshot " + path + ": " + std::strerror(failure);
     return false;
   }
   return true;

@@ -24,6 +24,6 @@ void write_chunk(std::vector<std::uint8_t>& out, const char* type,
 std::size_t png_encoded_size(int width, int height);
 std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std::uint8_t> pixels);
 // Creates the directories leading to path first, then writes the file whole or not at
-// all (write_file_atomically). On false, error holds one line.
+// all (write_file_atomically). On false, error holds one line that ends with the reason.
 bool write_png(const std::string& path, int width, int height, std::span<const std::uint8_t> pixels,
                std::string& error);

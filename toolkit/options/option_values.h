@@ -20,6 +20,8 @@ std::optional<Geometry> parse_geometry(const std::string& value);
 // Whole value as a decimal number (as strtod reads it); valid when finite and at least
 // shortest_interval_seconds.
 constexpr double shortest_interval_seconds = 0.001;
+// How the usage text and the error message state that rule.
+inline constexpr const char* interval_rule = "must be a number >= 0.001";
 struct IntervalValue {
   double seconds = 0;
   bool valid = false;

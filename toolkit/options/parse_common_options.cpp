@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "toolkit/options/app_option_table.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/option_values.h"
-#include "toolkit/options/theme_listing.h"
 #include "toolkit/options/usage.h"
 #include "toolkit/render/render_mode.h"
 #include "toolkit/render/rounded_look.h"
@@ -37,7 +36,7 @@ struct Walk {
   char** argv;
   int index;
   const AppDescription& app;
-  AppOptions& options;
+  CommonOptions& options;
   FILE* out;
   FILE* err;
 
@@ -49,6 +48,21 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }
 
 // [SECTION] Reporting
+
+// Bare --theme on standard output, after an unknown id on standard error.
+void write_theme_listing(FILE* stream) {
+  std::fputs("Available themes (--theme <name> or QUILLKIT_THEME=<name>):\n", stream);
+  for (const Theme& theme : all_themes()) {
+    std::fprintf(stream, "  %-20s %s (%s)\n", theme.id, theme.description,
+                 theme.dark ? "dark" : "light");
+  }
+  std::fflush(stream);
+}
+
+void report_unknown_theme(FILE* stream, std::string_view id) {
+  std::fprintf(stream, "error: unknown theme '%.*s'\n", int(id.size()), id.data());
+  write_theme_listing(stream);
+}
 
 int option_error(const Walk& walk, const std::string& message) {
   std::string usage = build_usage(walk.app.name, walk.app.options_text, walk.app.log_field_names);
@@ -144,7 +158,7 @@ int on_interval(Walk& walk) {
   IntervalValue interval = parse_interval(*value);
   walk.options.interval_seconds = interval.seconds;
   if (!interval.valid) {
-    return option_error(walk, "invalid --interval '" + *value + "' (must be a number > 0)");
+    return option_error(walk, "invalid --interval '" + *value + "' (" + interval_rule + ")");
   }
   return go_on;
 }
@@ -206,7 +220,7 @@ int on_other(Walk& walk) {
 // Returns go_on, or the result that ends the walk.
 int on_argument(Walk& walk) {
   std::string_view argument = walk.current();
-  AppOptions& options = walk.options;
+  CommonOptions& options = walk.options;
   const AppDescription& app = walk.app;
   if (argument == "--help" || argument == "-h") {
     return print_text(walk, build_usage(app.name, app.options_text, app.log_field_names));
@@ -242,17 +256,13 @@ int theme_from_environment(const Walk& walk) {
   return pick_theme(walk, id);
 }
 
-void hand_over_render_mode(const AppOptions& options) {
+void hand_over_render_mode(const CommonOptions& options) {
   const std::string& name = options.render_mode_name;
   if (!name.empty()) render_mode() = render_mode_named(name).value_or(RenderMode::retained);
   if (options.prerender) render_mode() = RenderMode::retained;
 }
 
-}  // namespace
-
-namespace {
-
-int parse(int argc, char** argv, const AppDescription& app, AppOptions& options, FILE* out, FILE* err) {
+int parse(int argc, char** argv, const AppDescription& app, CommonOptions& options, FILE* out, FILE* err) {
   Walk walk{argc, argv, 1, app, options, out, err};
   for (; walk.index < argc; ++walk.index) {
     if (walk.current() == "--logic") {
@@ -276,7 +286,7 @@ const std::vector<std::string> no_option_names;
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const std::string& app_options_text,
                          const std::vector<std::string>& app_option_names,
-                         const std::vector<std::string>& log_field_names, AppOptions& options,
+                         const std::vector<std::string>& log_field_names, CommonOptions& options,
                          FILE* out, FILE* err) {
   AppDescription app{app_name, version, app_options_text, app_option_names, log_field_names,
                      no_option_table};
@@ -286,14 +296,14 @@ int parse_common_options(int argc, char** argv, const std::string& app_name,
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const std::string& app_options_text,
                          const std::vector<std::string>& app_option_names,
-                         const std::vector<std::string>& log_field_names, AppOptions& options) {
+                         const std::vector<std::string>& log_field_names, CommonOptions& options) {
   return parse_common_options(argc, argv, app_name, version, app_options_text, app_option_names,
                               log_field_names, options, stdout, stderr);
 }
 
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const AppOptionTable& app_option_table,
-                         const std::vector<std::string>& log_field_names, AppOptions& options,
+                         const std::vector<std::string>& log_field_names, CommonOptions& options,
                          FILE* out, FILE* err) {
   const std::string options_text =
       app_option_table.empty() ? std::string() : app_options_usage_text(app_option_table);
@@ -304,7 +314,7 @@ int parse_common_options(int argc, char** argv, const std::string& app_name,
 
 int parse_common_options(int argc, char** argv, const std::string& app_name,
                          const std::string& version, const AppOptionTable& app_option_table,
-                         const std::vector<std::string>& log_field_names, AppOptions& options) {
+                         const std::vector<std::string>& log_field_names, CommonOptions& options) {
   return parse_common_options(argc, argv, app_name, version, app_option_table, log_field_names,
                               options, stdout, stderr);
 }

@@ -1,5 +1,7 @@
 #include "toolkit/options/usage.h"
 
+#include "toolkit/options/option_values.h"
+
 namespace {
 
 constexpr const char* common_block =
@@ -34,6 +36,8 @@ std::string build_usage(const std::string& app_name, const std::string& app_opti
   usage += "  --logging FILE.csv     CSV log (append; header timestamp,app,event";
   for (const std::string& name : log_field_names) usage += "," + name;
   usage += ")\n";
-  usage += "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
+  usage += "  --interval SECONDS     logging sample interval (default 5, ";
+  usage += interval_rule;
+  usage += ")\n";
   return usage;
 }

@@ -45,7 +45,7 @@ struct Pipe {
 };
 
 // The forked child; never returns.
-[[noreturn]] void run_child(pid_t parent, const ProcessSpec& request, const FixtureMountPlan* mount,
+[[noreturn]] void run_child(pid_t parent, const ProcessSpec& request, const SysClassMount* mount,
                             char* const* argv, char* const* envp, const Pipe& out,
                             const Pipe& err, const Pipe& report) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -81,8 +81,8 @@ bool ChildProcess::start(const ProcessSpec& request) {
   std::vector<std::string> env_strings = request.environment;
   std::vector<char*> argv = pointers_to(arg_strings);
   std::vector<char*> envp = pointers_to(env_strings);
-  std::optional<FixtureMountPlan> mount;
-  if (!request.sysfs_fixture.empty()) mount = plan_fixture_mount(request.sysfs_fixture);
+  std::optional<SysClassMount> mount;
+  if (!request.sysfs_fixture.empty()) mount = plan_sys_class_mount(request.sysfs_fixture);
 
   Pipe out, err, report;
   if (!out.open() || !err.open() || !report.open()) {

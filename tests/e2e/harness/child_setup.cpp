@@ -4,9 +4,7 @@
 #include <linux/capability.h>
 #include <linux/securebits.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,48 +15,11 @@
 #include <cstring>
 
 namespace e2e {
-namespace {
 
-bool write_file(const char* path, const std::string& text) {
-  int fd = open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return written;
-}
-
-// Like `unshare -rm`: root inside, mapped to the caller's own ids outside.
-bool enter_user_and_mount_namespace(const FixtureMountPlan& plan) {
-  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-  // The kernel wants setgroups denied before an unprivileged gid_map is accepted.
-  write_file("/proc/self/setgroups", "deny");
-  return write_file("/proc/self/uid_map", plan.uid_map) &&
-         write_file("/proc/self/gid_map", plan.gid_map);
-}
-
-}  // namespace
-
-FixtureMountPlan plan_fixture_mount(const std::string& fixture_root) {
-  return {fixture_root + "/class", "0 " + std::to_string(geteuid()) + " 1\n",
-          "0 " + std::to_string(getegid()) + " 1\n"};
-}
-
-bool enter_fixture_mount(const FixtureMountPlan& plan, int report_fd) {
-  if (unshare(CLONE_NEWNS) != 0 && !enter_user_and_mount_namespace(plan)) {
-    report_child_failure(report_fd, "unshare(CLONE_NEWNS) and unshare(CLONE_NEWUSER|CLONE_NEWNS)",
-                         errno);
-    return false;
-  }
-  // Without this the bind mount would propagate back into the shared host namespace.
-  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    report_child_failure(report_fd, "making / private", errno);
-    return false;
-  }
-  if (mount(plan.source.c_str(), "/sys/class", nullptr, MS_BIND | MS_REC, nullptr) != 0) {
-    report_child_failure(report_fd, "bind-mounting the fixture onto /sys/class", errno);
-    return false;
-  }
-  return true;
+bool enter_fixture_mount(const SysClassMount& mount, int report_fd) {
+  const char* failed_step = enter_sys_class_mount(mount);
+  if (failed_step) report_child_failure(report_fd, failed_step, errno);
+  return !failed_step;
 }
 
 bool limit_file_size(long bytes, int report_fd) {

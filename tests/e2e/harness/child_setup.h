@@ -2,25 +2,20 @@
 #include <chrono>
 #include <string>
 
+#include "tests/support/sysfs_tree.h"
+
 // Steps a forked child takes before exec. Everything is prepared in the parent: between
 // fork and exec only async-signal-safe calls are allowed (the test process has threads).
 namespace e2e {
 
-// Moving the child into a private mount namespace where FIXTURE/class covers /sys/class.
-struct FixtureMountPlan {
-  std::string source;   // FIXTURE/class
-  std::string uid_map;  // for a user namespace when not root: "0 <uid> 1\n"
-  std::string gid_map;
-};
-
 // ---- Parent side ----
-FixtureMountPlan plan_fixture_mount(const std::string& fixture_root);
 // Reads what a child reported before exec: empty when the pipe closed with nothing in it
 // (the exec succeeded), else "step: reason". Bounded by `timeout`.
 std::string read_child_failure(int fd, std::chrono::milliseconds timeout);
 
 // ---- Child side (async-signal-safe) ----
-bool enter_fixture_mount(const FixtureMountPlan& plan, int report_fd);
+// The sysfs fixture's mount namespace (sysfs_tree.h), planned in the parent.
+bool enter_fixture_mount(const SysClassMount& mount, int report_fd);
 // RLIMIT_FSIZE of `bytes`; SIGXFSZ is ignored (and stays so across exec), so a write past
 // the limit fails with EFBIG rather than ending the program.
 bool limit_file_size(long bytes, int report_fd);

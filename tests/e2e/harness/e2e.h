@@ -5,5 +5,6 @@
 #include "tests/e2e/harness/exit_status.h"
 #include "tests/e2e/harness/running_app.h"
 #include "tests/e2e/harness/settled_capture.h"
-#include "tests/support/scratch_dir.h"
 #include "tests/e2e/harness/sysfs_fixture.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sysfs_tree.h"

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/harness/sanitizer_runs.h"
 #include "tests/e2e/harness/sysfs_fixture.h"
+#include "tests/support/sysfs_tree.h"
 #include "tests/support/xvfb_server.h"
 
 extern char** environ;
@@ -14,15 +15,15 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-bool inherited(const std::string& entry) {
-  return entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QUILLKIT_", 0) != 0;
+bool inherited(const std::string& assignment) {
+  return assignment.rfind("DISPLAY=", 0) != 0 && assignment.rfind("QUILLKIT_", 0) != 0;
 }
 
 std::vector<std::string> environment_for(const LaunchOptions& options,
                                          const std::string& display_name) {
   std::map<std::string, std::string> variables;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string text = *entry;
+  for (char** assignment = environ; *assignment; ++assignment) {
+    std::string text = *assignment;
     size_t equals = text.find('=');
     if (equals == std::string::npos || !inherited(text)) continue;
     variables[text.substr(0, equals)] = text.substr(equals + 1);

@@ -2,19 +2,14 @@
 #include <string>
 
 // Runs that show the program a chosen sensor tree: the launcher bind-mounts FIXTURE/class
-// over /sys/class inside a private mount namespace of the program alone.
+// over /sys/class inside a private mount namespace of the program alone (sysfs_tree.h).
 namespace e2e {
 
-// ---- Can this machine do it ----
 // Probed once per process by trying it in a throw-away child: as root a plain mount
 // namespace, otherwise a user namespace with a mount namespace (like `unshare -rm`).
 bool can_mount_fixtures();
 // Why not, for the skip message; empty when it works.
 const std::string& fixture_mount_problem();
-
-// ---- Where fixture trees live ----
-// tests/fixtures/NAME of this project (captured trees too: tests/fixtures/sysfs/CAPTURES.md).
-std::string project_fixture(const std::string& name);
 
 }  // namespace e2e
 

@@ -10,7 +10,7 @@
 #include "app/cli/headless_run.h"
 #include "tests/support/console_texts.h"
 #include "tests/support/memory_file.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ const std::string& no_sensor_lines = console_texts::no_sensor_report;
 HeadlessRun request_for(HeadlessReport report, int samples, int every, const std::string& root) {
   HeadlessRun request;
   request.report = report;
-  request.samples = samples;
-  request.every_s = every;
+  request.plan = {samples, every};
   request.sysfs_root = root;
   return request;
 }

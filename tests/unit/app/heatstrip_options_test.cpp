@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "app/cli/heatstrip_options.h"
 #include "tests/support/expected_usage.h"
 #include "tests/unit/options/captured_parse.h"
+#include "toolkit/options/common_options.h"
 
 namespace {
 
@@ -52,14 +54,14 @@ TEST(HeatstripOptions, DistinctAndRepeatedHide) {
 TEST(HeatstripOptions, TheRunsNumbersAndReports) {
   const Parsed parsed = parse({"--samples", "60", "--every=10", "--json"});
   EXPECT_EQ(parsed.result, 0);
-  EXPECT_EQ(parsed.own.run.samples, 60);
-  EXPECT_EQ(parsed.own.run.every_s, 10);
-  EXPECT_TRUE(parsed.own.run.json);
-  EXPECT_FALSE(parsed.own.run.console);
+  EXPECT_EQ(parsed.own.plan.samples, 60);
+  EXPECT_EQ(parsed.own.plan.interval_s, 10);
+  EXPECT_TRUE(parsed.own.json);
+  EXPECT_FALSE(parsed.own.console);
   const Parsed none = parse({});
-  EXPECT_EQ(none.own.run.samples, 5);
-  EXPECT_EQ(none.own.run.every_s, 1);
-  EXPECT_FALSE(runs_without_window(none.own.run));
+  EXPECT_EQ(none.own.plan.samples, 5);
+  EXPECT_EQ(none.own.plan.interval_s, 1);
+  EXPECT_FALSE(runs_without_window(none.own));
 
   struct Case {
     std::vector<std::string> args;
@@ -83,6 +85,72 @@ TEST(HeatstripOptions, HideWithoutAPatternIsAUsageError) {
     const Parsed parsed = parse({"--distinct", hide});
     EXPECT_EQ(parsed.result, 2) << hide;
     EXPECT_EQ(parsed.err, "error: --hide needs a pattern\n" + heatstrip_usage) << hide;
+  }
+}
+
+struct ValueCase {
+  const char* value;
+  std::optional<int> accepted;  // none: refused
+};
+
+// Each value either sets the plan's field or is refused with "invalid OPTION 'VALUE' (WANT)"
+// and leaves the field at its default.
+void check_values(std::optional<std::string> (*set)(RunPlan&, const std::string&), int RunPlan::*field,
+                  const std::vector<ValueCase>& cases, const std::string& option, const std::string& want) {
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(option + " " + c.value);
+    RunPlan plan;
+    const std::optional<std::string> message = set(plan, c.value);
+    if (c.accepted) {
+      EXPECT_EQ(message, std::nullopt);
+      EXPECT_EQ(plan.*field, *c.accepted);
+    } else {
+      EXPECT_EQ(message, "invalid " + option + " '" + c.value + "' (" + want + ")");
+      EXPECT_EQ(plan.*field, RunPlan{}.*field) << "a refused value leaves the default";
+    }
+  }
+}
+
+TEST(HeatstripOptions, RunNumbersAreTakenStrictly) {
+  check_values(set_samples, &RunPlan::samples,
+               {{"1", 1}, {"64", 64}, {"05", 5}, {"0", {}}, {"65", {}}, {"-1", {}}, {"+5", {}}, {" 5", {}},
+                {"5s", {}}, {"2.0", {}}, {"", {}}, {"99999999999999999999", {}}},
+               "--samples", "want a whole number, 1..64");
+  check_values(set_every, &RunPlan::interval_s,
+               {{"0", 0}, {"3600", 3600}, {"10", 10}, {"3601", {}}, {"-1", {}}, {"1.5", {}}, {"1e3", {}}, {"ten", {}}},
+               "--every", "want whole seconds, 0..3600");
+}
+
+TEST(HeatstripOptions, ConflictsWithoutAWindow) {
+  struct Case {
+    const char* what;
+    bool console, json;
+    CommonOptions common;
+    std::optional<std::string> message;
+  };
+  CommonOptions screenshot, geometry, fullscreen, harmless;
+  screenshot.screenshot_path = "shot.png";
+  geometry.width = 800;
+  geometry.height = 600;
+  fullscreen.fullscreen = true;
+  harmless.logging_path = "run.csv";
+  harmless.verbosity = 1;
+  harmless.render_mode_name = "dirty";
+  const Case cases[] = {
+      {"window with window options", false, false, screenshot, std::nullopt},
+      {"console alone", true, false, harmless, std::nullopt},
+      {"json alone", false, true, harmless, std::nullopt},
+      {"both reports", true, true, harmless, "--console and --json exclude each other"},
+      {"console screenshot", true, false, screenshot, "--screenshot needs a window"},
+      {"json geometry", false, true, geometry, "--geometry needs a window"},
+      {"console fullscreen", true, false, fullscreen, "--fullscreen needs a window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeatstripOptions options;
+    options.console = c.console;
+    options.json = c.json;
+    EXPECT_EQ(options_conflict(options, c.common), c.message);
   }
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,13 +12,13 @@ namespace {
 std::unique_ptr<MonitorState> state_with(const std::vector<std::string>& names,
                                          const std::vector<std::vector<double>>& readings, int wanted) {
   auto state = std::make_unique<MonitorState>();
-  state->zone_count = int(names.size());
-  state->samples_wanted = wanted;
-  state->interval_s = 2;
+  state->plan = {wanted, 2};
   state->samples_taken = readings.empty() ? 0 : int(readings[0].size());
+  state->sensors.resize(names.size());
+  state->samples.resize(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    std::snprintf(state->names[i], zone_name_size, "%s", names[i].c_str());
-    std::snprintf(state->slots[i].path, sensor_path_size, "/sys/class/hwmon/hwmon%zu/temp1_input", i);
+    state->sensors[i].name = names[i];
+    state->sensors[i].path = "/sys/class/hwmon/hwmon" + std::to_string(i) + "/temp1_input";
     for (size_t k = 0; k < readings[i].size(); ++k) state->samples[i][k] = readings[i][k];
   }
   return state;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/sensors/logged_values.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 

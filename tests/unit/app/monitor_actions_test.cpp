@@ -4,10 +4,9 @@
 
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/selftest.h"
-#include "app/monitor/status_line.h"
 #include "tests/unit/app/recording_view.h"
 #include "tests/support/synthetic_reports.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
@@ -19,9 +18,14 @@ struct Actions : ::testing::Test {
   MonitorView view = recorder.view();
 };
 
+struct NamedReadings {
+  const char* name;
+  std::vector<double> readings;
+};
+
 TEST(StatusLine, Texts) {
   struct Case {
-    std::vector<Zone> zones;
+    std::vector<NamedReadings> zones;
     int wanted;
     int interval;
     const char* text;
@@ -34,11 +38,9 @@ TEST(StatusLine, Texts) {
       {{{"cold", {-273.15}}}, 64, 3600, "zones 1 | samples 1/64 | interval 3600 s | hottest cold -273.1 C"},
   };
   for (const Case& c : cases) {
-    MonitorState state;
-    state.zones = c.zones;
-    state.samples_wanted = c.wanted;
-    state.interval_s = c.interval;
-    EXPECT_EQ(status_line_text(state), c.text);
+    std::vector<ZoneView> zones;
+    for (const NamedReadings& zone : c.zones) zones.push_back({zone.name, zone.readings});
+    EXPECT_EQ(status_line_text(zones, {c.wanted, c.interval}), c.text);
   }
 }
 
@@ -49,13 +51,13 @@ TEST_F(Actions, SelftestPrintsTheFixedTableAndPasses) {
 }
 
 TEST_F(Actions, SelftestLeavesALiveRunAlone) {
-  sample_now(*state, view, 0.0, fixture_tree("two_zones"));
+  sample_now(*state, view, recorder.plan(), 0.0, fixture_tree("two_zones"));
   ASSERT_TRUE(state->live);
   run_selftest(view);
   EXPECT_TRUE(state->live);
   EXPECT_EQ(state->samples_taken, 1);
-  EXPECT_EQ(state->zones[0].name, "x86_pkg_temp");
-  EXPECT_EQ(state->zones[1].name, "Composite");
+  EXPECT_EQ(shown_zones(*state)[0].name, "x86_pkg_temp");
+  EXPECT_EQ(shown_zones(*state)[1].name, "Composite");
   EXPECT_EQ(recorder.status.size(), 1u);
   EXPECT_EQ(recorder.reports, 1);
 }
@@ -117,9 +119,9 @@ TEST_F(Actions, ExampleData) {
     auto state = std::make_unique<MonitorState>();
     RecordingView recorder;
     recorder.count = c.count;
-    show_example_data(*state, recorder.view());
+    show_example_data(*state, recorder.view(), recorder.plan());
     std::vector<double> currents;
-    for (const Zone& zone : state->zones) currents.push_back(zone.history.back());
+    for (const ZoneView& zone : shown_zones(*state)) currents.push_back(zone.readings.back());
     EXPECT_EQ(currents, c.currents);
     EXPECT_EQ(recorder.status.back(), c.status);
     EXPECT_EQ(recorder.progress.back(), "mock data (synthetic zones)");
@@ -130,13 +132,13 @@ TEST_F(Actions, ExampleData) {
 }
 
 TEST_F(Actions, ExampleDataConsoleTable) {
-  show_example_data(*state, view);
+  show_example_data(*state, view, recorder.plan());
   const std::string& table = synthetic_reports::example_table_5;
   EXPECT_EQ(recorder.console(), table);
   EXPECT_EQ(state->summary, "4 zone(s) sampled 5 time(s)");
 
   recorder.count = "0";
-  show_example_data(*state, view);
+  show_example_data(*state, view, recorder.plan());
   EXPECT_EQ(recorder.console(), table +
                                     "zone                     cur     min     max  history\n"
                                     "x86_pkg_temp           35.0C   35.0C   35.0C  ▅\n"
@@ -147,19 +149,19 @@ TEST_F(Actions, ExampleDataConsoleTable) {
 }
 
 TEST_F(Actions, ExampleDataEndsALiveRunSilently) {
-  sample_now(*state, view, 0.0, fixture_tree("two_zones"));
+  sample_now(*state, view, recorder.plan(), 0.0, fixture_tree("two_zones"));
   ASSERT_TRUE(state->live);
-  show_example_data(*state, view);
+  show_example_data(*state, view, recorder.plan());
   EXPECT_FALSE(state->live);
-  EXPECT_EQ(state->zones.size(), 4u);
-  EXPECT_EQ(state->zone_count, 2);
+  EXPECT_EQ(shown_zones(*state).size(), 4u);
+  EXPECT_EQ(state->sensors.size(), 2u);
   live_tick(*state, view, 5.0);
-  EXPECT_EQ(state->zones[0].name, "x86_pkg_temp");
-  EXPECT_EQ(state->zones[0].history.size(), 5u);
+  EXPECT_EQ(shown_zones(*state)[0].name, "x86_pkg_temp");
+  EXPECT_EQ(shown_zones(*state)[0].readings.size(), 5u);
 }
 
 TEST_F(Actions, StopAfterTwoOfFive) {
-  sample_now(*state, view, 0.0, fixture_tree("two_zones"));
+  sample_now(*state, view, recorder.plan(), 0.0, fixture_tree("two_zones"));
   live_tick(*state, view, 1.0);
   stop_sampling(*state, view);
   EXPECT_FALSE(state->live);
@@ -168,7 +170,7 @@ TEST_F(Actions, StopAfterTwoOfFive) {
   EXPECT_EQ(recorder.last_report.footer, "heatstrip: stopped after 2 of 5 samples");
   EXPECT_EQ(recorder.status.back(), "zones 2 | samples 2/5 | interval 1 s | hottest Composite 60.0 C");
   EXPECT_EQ(recorder.progress.back(), "stopped");
-  EXPECT_EQ(state->zones[0].history.size(), 2u);
+  EXPECT_EQ(shown_zones(*state)[0].readings.size(), 2u);
 
   const size_t events = recorder.events.size();
   stop_sampling(*state, view);
@@ -182,12 +184,12 @@ TEST_F(Actions, StopWithoutALiveRunDoesNothing) {
   EXPECT_TRUE(recorder.events.empty());
 
   recorder.count = "1";
-  sample_now(*state, view, 0.0, fixture_tree("two_zones"));  // a finished run
+  sample_now(*state, view, recorder.plan(), 0.0, fixture_tree("two_zones"));  // a finished run
   size_t events = recorder.events.size();
   stop_sampling(*state, view);
   EXPECT_EQ(recorder.events.size(), events);
 
-  show_example_data(*state, view);
+  show_example_data(*state, view, recorder.plan());
   events = recorder.events.size();
   stop_sampling(*state, view);
   EXPECT_EQ(recorder.events.size(), events);

@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "app/monitor/monitor_view.h"
+#include "app/monitor/run_plan.h"
 #include "tests/support/memory_file.h"
 
 // A MonitorView whose hooks record what the monitor did, in order, and whose console is
-// a memory buffer.
+// a memory buffer; with the texts of the window's Count and Interval entries.
 class RecordingView {
  public:
   std::string count = "5";
@@ -20,8 +21,6 @@ class RecordingView {
 
   MonitorView view() {
     MonitorView v;
-    v.count_text = [this] { return count; };
-    v.interval_text = [this] { return interval; };
     v.set_progress = [this](const std::string& text) {
       progress.push_back(text);
       events.push_back("progress: " + text);
@@ -44,6 +43,8 @@ class RecordingView {
   }
 
   std::string console() { return out_.text(); }
+  // The plan the entries give, as the window reads them when a run starts.
+  RunPlan plan() const { return plan_from_entry_texts(count, interval); }
 
  private:
   MemoryFile out_;

@@ -31,11 +31,12 @@
 #include "app/window/event_loop.h"
 #include "app/window/monitor_layout.h"
 #include "app/window/repaint.h"
+#include "app/window/window_actions.h"
 #include "app/window/window_view.h"
 #include "tests/support/window_events.h"
 #include "tests/support/xvfb_server.h"
-#include "tests/unit/app/sysfs_tree.h"
-#include "toolkit/options/app_options.h"
+#include "tests/support/sysfs_tree.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/widgets/keysyms.h"
@@ -175,10 +176,11 @@ void run_session(const Look& look) {
   if (look.rounding_off) setenv("QUILLKIT_ROUNDED", "off", 1);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
+  CommonOptions common;
   HeatstripOptions own;
   if (parse_common_options(int(argv.size()), argv.data(), application_name, application_version,
-                           heatstrip_option_table(own), log_field_names, app_options) != 0 ||
-      !start_monitor_window()) {
+                           heatstrip_option_table(own), log_field_names, common) != 0 ||
+      !start_monitor_window(common, own.plan)) {
     std::fprintf(stderr, "cannot set up the window\n");
     ++failures;
     return;
@@ -188,7 +190,7 @@ void run_session(const Look& look) {
   MonitorState& state = monitor_state();
   SysfsTree tree;
   write_zones(tree, 0);
-  sample_now(state, view, 100.0, tree.root());
+  sample_now(state, view, own.plan, 100.0, tree.root());
   run_until_first_expose();
   check("first exposure");
 

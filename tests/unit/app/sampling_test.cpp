@@ -5,7 +5,7 @@
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/sampling.h"
 #include "tests/unit/app/recording_view.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Sampling : ::testing::Test {
 };
 
 TEST_F(Sampling, LiveRunTakesOneReadingPerDueTime) {
-  sample_now(*state, view, 100.0, two_zones);
+  sample_now(*state, view, recorder.plan(), 100.0, two_zones);
   EXPECT_TRUE(state->live);
   EXPECT_EQ(state->next_due, 101.0);
   EXPECT_EQ(recorder.progress, (std::vector<std::string>{"sampling live: 1/5 samples, next in 1 s..."}));
@@ -63,7 +63,7 @@ TEST_F(Sampling, LiveRunTakesOneReadingPerDueTime) {
 TEST_F(Sampling, CountOneFinishesAtOnce) {
   recorder.count = "1";
   recorder.interval = "30";
-  sample_now(*state, view, 0.0, two_zones);
+  sample_now(*state, view, recorder.plan(), 0.0, two_zones);
   EXPECT_FALSE(state->live);
   EXPECT_EQ(recorder.progress, (std::vector<std::string>{"report complete"}));
   EXPECT_EQ(recorder.console(),
@@ -76,7 +76,7 @@ TEST_F(Sampling, CountOneFinishesAtOnce) {
 TEST_F(Sampling, IntervalZeroTakesEveryReadingBeforeReturning) {
   recorder.count = "3";
   recorder.interval = "0";
-  sample_now(*state, view, 0.0, two_zones);
+  sample_now(*state, view, recorder.plan(), 0.0, two_zones);
   EXPECT_FALSE(state->live);
   EXPECT_EQ(state->samples_taken, 3);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{
@@ -88,16 +88,16 @@ TEST_F(Sampling, IntervalZeroTakesEveryReadingBeforeReturning) {
 }
 
 TEST_F(Sampling, SampleNowDuringARunStartsOver) {
-  sample_now(*state, view, 10.0, two_zones);
+  sample_now(*state, view, recorder.plan(), 10.0, two_zones);
   live_tick(*state, view, 11.0);
   ASSERT_EQ(state->samples_taken, 2);
   recorder.count = "3";
   recorder.interval = "2";
-  sample_now(*state, view, 11.5, two_zones);
+  sample_now(*state, view, recorder.plan(), 11.5, two_zones);
   EXPECT_TRUE(state->live);
   EXPECT_EQ(state->samples_taken, 1);
   EXPECT_EQ(state->next_due, 13.5);
-  EXPECT_EQ(state->zones[0].history.size(), 1u);
+  EXPECT_EQ(shown_zones(*state)[0].readings.size(), 1u);
   EXPECT_EQ(recorder.progress.back(), "sampling live: 1/3 samples, next in 2 s...");
 }
 
@@ -111,33 +111,37 @@ TEST_F(Sampling, FailedReadsRepeatTheFirstReading) {
     tree.write("class/thermal/thermal_zone" + std::to_string(i) + "/type", std::string(zones[i]) + "\n");
   }
   recorder.count = "3";
-  sample_now(*state, view, 0.0, tree.root());
-  ASSERT_EQ(state->zone_count, 6);
+  sample_now(*state, view, recorder.plan(), 0.0, tree.root());
+  ASSERT_EQ(state->sensors.size(), 6u);
 
   tree.write("class/thermal/thermal_zone0/temp", "50000\n");
   tree.remove("class/thermal/thermal_zone1/temp");
   tree.write("class/thermal/thermal_zone2/temp", "garbage\n");
   tree.write("class/thermal/thermal_zone3/temp", "");
   tree.remove("class/thermal/thermal_zone4/temp");
-  tree.make_dir("class/thermal/thermal_zone4/temp");
+  tree.make_directory("class/thermal/thermal_zone4/temp");
   tree.remove("class/thermal/thermal_zone5");
   live_tick(*state, view, 1.0);
   live_tick(*state, view, 2.0);
 
   ASSERT_FALSE(state->live);
-  ASSERT_EQ(state->zones.size(), 6u);
+  const std::vector<ZoneView> shown = shown_zones(*state);
+  ASSERT_EQ(shown.size(), 6u);
   const std::vector<std::vector<double>> expected = {
       {40, 50, 50}, {41, 41, 41}, {42, 42, 42}, {43, 43, 43}, {44, 44, 44}, {45, 45, 45},
   };
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(state->zones[i].history, expected[i]) << zones[i];
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(std::vector<double>(shown[i].readings.begin(), shown[i].readings.end()), expected[i]) << zones[i];
+  }
 }
 
 TEST_F(Sampling, NoSensorReport) {
   SysfsTree empty;
-  state->zones = {{"stale", {1}}};
-  sample_now(*state, view, 0.0, empty.root());
+  RecordingView earlier;  // zones of an earlier run
+  sample_now(*state, earlier.view(), earlier.plan(), 0.0, two_zones);
+  sample_now(*state, view, recorder.plan(), 0.0, empty.root());
   EXPECT_FALSE(state->live);
-  EXPECT_TRUE(state->zones.empty());
+  EXPECT_TRUE(shown_zones(*state).empty());
   EXPECT_EQ(recorder.console(),
             "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon\n"
             "This box (e.g. a VPS) has no readable thermal sensor; nothing is wrong.\n");
@@ -154,10 +158,10 @@ TEST_F(Sampling, NoSensorReport) {
 TEST_F(Sampling, EmptyHooksAreSkipped) {
   MonitorView bare;
   bare.out = nullptr;
-  sample_now(*state, bare, 0.0, two_zones);  // Count 5, Interval 1 without entries
+  sample_now(*state, bare, RunPlan{}, 0.0, two_zones);  // Count 5, Interval 1 by default
   EXPECT_TRUE(state->live);
-  EXPECT_EQ(state->samples_wanted, 5);
-  EXPECT_EQ(state->interval_s, 1);
+  EXPECT_EQ(state->plan.samples, 5);
+  EXPECT_EQ(state->plan.interval_s, 1);
   for (double t = 1; t <= 4; ++t) live_tick(*state, bare, t);
   EXPECT_FALSE(state->live);
   EXPECT_EQ(state->summary, "2 zone(s) sampled 5 time(s)");

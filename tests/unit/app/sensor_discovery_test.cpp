@@ -3,12 +3,12 @@
 #include <pwd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "app/sensors/sensor_discovery.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "app/sensors/sensor_scan.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
@@ -24,13 +24,9 @@ std::ostream& operator<<(std::ostream& os, const Found& f) {
 }
 
 std::vector<Found> discover(const std::string& root) {
-  std::vector<SensorSlot> slots(max_sensors);
-  const int count = discover_sensors(root, slots.data(), max_sensors);
   std::vector<Found> found;
-  for (int i = 0; i < count; ++i) {
-    const std::string path = slots[size_t(i)].path;
-    found.push_back({slots[size_t(i)].name, path.substr(std::min(path.size(), root.size())),
-                     slots[size_t(i)].first_reading});
+  for (const SensorRecord& sensor : discover_sensors(root)) {
+    found.push_back({sensor.name, sensor.path.substr(std::min(sensor.path.size(), root.size())), sensor.first_reading});
   }
   return found;
 }
@@ -98,10 +94,10 @@ TEST(DiscoverSensors, LongPathIsCut) {
   std::string deep_root = "deep";
   while (tree.path(deep_root).size() < 560) deep_root += "/" + std::string(50, 'd');
   tree.write(deep_root + "/class/thermal/thermal_zone0/temp", "41000\n");
-  std::vector<SensorSlot> slots(1);
-  ASSERT_EQ(discover_sensors(tree.path(deep_root), slots.data(), 1), 1);
-  EXPECT_EQ(std::strlen(slots[0].path), size_t(sensor_path_size - 1));
-  EXPECT_EQ(slots[0].first_reading, 41.0);
+  const std::vector<SensorRecord> sensors = discover_sensors(tree.path(deep_root), {}, 1);
+  ASSERT_EQ(sensors.size(), 1u);
+  EXPECT_EQ(sensors[0].path.size(), size_t(511));
+  EXPECT_EQ(sensors[0].first_reading, 41.0);
 }
 
 TEST(DiscoverSensors, FifoInTheTreeDoesNotHang) {

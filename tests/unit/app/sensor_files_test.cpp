@@ -4,7 +4,7 @@
 #include <pwd.h>
 
 #include "app/sensors/sensor_files.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "tests/support/sysfs_tree.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(ReadSensorFile, GivesDegreesOrNothing) {
     tree.write("temp", c.content);
     EXPECT_EQ(read_sensor_celsius(tree.path("temp")), c.expected) << "content '" << c.content << "'";
   }
-  tree.make_dir("directory");
+  tree.make_directory("directory");
   EXPECT_EQ(read_sensor_celsius(tree.path("directory")), std::nullopt);
   EXPECT_EQ(read_sensor_celsius(tree.path("missing")), std::nullopt);
 }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/sensors/mirror_rule.h"
 #include "app/sensors/natural_order.h"
-#include "app/sensors/sensor_choice.h"
 #include "app/sensors/sensor_discovery.h"
-#include "app/sensors/sensor_inventory.h"
 #include "app/sensors/sensor_naming.h"
-#include "tests/unit/app/sysfs_tree.h"
+#include "app/sensors/sensor_scan.h"
+#include "tests/support/sysfs_tree.h"
 
 // Discovery on real machines: the device-directory layout, thermal-zone mirrors, the
 // distinct names and their order, and hiding by name.
@@ -25,10 +25,10 @@ std::ostream& operator<<(std::ostream& os, const Shown& s) { return os << "{\"" 
 
 std::vector<Shown> shown(const std::string& tree, const SensorChoice& choice, int capacity = max_sensors) {
   const std::string root = fixture_tree(tree);
-  std::vector<SensorSlot> slots(size_t(std::max(capacity, 1)));
-  const int count = discover_sensors(root, choice, slots.data(), capacity);
   std::vector<Shown> found;
-  for (int i = 0; i < count; ++i) found.push_back({slots[size_t(i)].name, slots[size_t(i)].path + root.size()});
+  for (const SensorRecord& sensor : discover_sensors(root, choice, capacity)) {
+    found.push_back({sensor.name, sensor.path.substr(root.size())});
+  }
   return found;
 }
 
@@ -144,9 +144,14 @@ TEST(MirrorRule, TheZonesOwnHardwareMonitorsAreMirrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tree);
+    std::vector<SensorRecord> records = scan_sensor_tree(fixture_tree(c.tree));
+    read_naming_facts(records);
+    mark_zone_mirrors(records);
     std::vector<std::string> mirrors, others;
-    for (const FoundChip& chip : scan_sensor_tree(fixture_tree(c.tree)).chips) {
-      (chip.mirrors_zone ? mirrors : others).push_back(chip.dir_name);
+    for (size_t i = 0; i < records.size(); ++i) {
+      const bool first_of_chip = i == 0 || records[i - 1].dir != records[i].dir;
+      if (records[i].source != SensorSource::hwmon || !first_of_chip) continue;
+      (records[i].mirrors_zone ? mirrors : others).push_back(std::string(dir_name(records[i])));
     }
     EXPECT_EQ(mirrors, c.mirrors);
     EXPECT_EQ(others, c.others);
@@ -353,9 +358,9 @@ TEST(DistinctNames, StayWhenTheHwmonNumbersChange) {
   const std::vector<Shown> after = shown("machines/two-of-each-renumbered", distinct);
   EXPECT_EQ(names_of(after), names_of(before));
   // The same sensors behind the names: the readings of each name agree.
-  std::vector<SensorSlot> a(max_sensors), b(max_sensors);
-  ASSERT_EQ(discover_sensors(fixture_tree("machines/two-of-each"), distinct, a.data(), max_sensors),
-            discover_sensors(fixture_tree("machines/two-of-each-renumbered"), distinct, b.data(), max_sensors));
+  const std::vector<SensorRecord> a = discover_sensors(fixture_tree("machines/two-of-each"), distinct);
+  const std::vector<SensorRecord> b = discover_sensors(fixture_tree("machines/two-of-each-renumbered"), distinct);
+  ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(a[i].first_reading, b[i].first_reading) << before[i].name;
   // The default order follows the numbers, so it does change.
   EXPECT_NE(names_of(shown("machines/two-of-each", plain)), names_of(shown("machines/two-of-each-renumbered", plain)));
@@ -374,10 +379,8 @@ TEST(DistinctNames, AreUniqueAndFitTheirSlots) {
     tree.write(dir + "temp3_input", "42000\n");
     tree.write(dir + "temp3_label", long_label + "\n");
   }
-  std::vector<SensorSlot> slots(max_sensors);
-  const int count = discover_sensors(tree.root(), distinct, slots.data(), max_sensors);
   std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) names.push_back(slots[size_t(i)].name);
+  for (const SensorRecord& sensor : discover_sensors(tree.root(), distinct)) names.push_back(sensor.name);
   const std::string cut_label = long_label.substr(0, 95 - std::string("hwmon0 ").size());
   EXPECT_EQ(names, (std::vector<std::string>{"hwmon0 same temp1", "hwmon0 same temp2", "hwmon0 " + cut_label,
                                              "hwmon1 same temp1", "hwmon1 same temp2", "hwmon1 " + cut_label}));

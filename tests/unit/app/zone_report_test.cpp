@@ -1,25 +1,34 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
+#include <deque>
+#include <string>
 #include <vector>
 
+#include "app/monitor/monitor_state.h"
+#include "app/monitor/selftest.h"
 #include "app/monitor/zone_report.h"
 #include "tests/support/memory_file.h"
 
 namespace {
 
-struct Tables {
-  ZoneName names[max_sensors] = {};
-  SampleRow samples[max_sensors] = {};
-  int n = 0;
+// Zones over readings of their own; `first(m)` shows each zone's first m readings.
+struct Zones {
+  std::deque<std::vector<double>> readings;  // a deque keeps the views valid as it grows
+  std::vector<ZoneView> views;
 
-  void add(const char* name, const std::vector<double>& readings) {
-    std::snprintf(names[n], zone_name_size, "%s", name);
-    for (size_t j = 0; j < readings.size(); ++j) samples[n][j] = readings[j];
-    ++n;
+  Zones& add(const char* name, std::vector<double> values) {
+    readings.push_back(std::move(values));
+    views.push_back({name, readings.back()});
+    return *this;
+  }
+  std::vector<ZoneView> first(size_t zones, size_t m) const {
+    std::vector<ZoneView> cut(views.begin(), views.begin() + long(zones));
+    for (ZoneView& zone : cut) zone.readings = zone.readings.first(m);
+    return cut;
   }
 };
+
+std::vector<double> values_of(std::span<const double> readings) { return {readings.begin(), readings.end()}; }
 
 TEST(Sparkline, LevelsAndGlyphs) {
   struct Case {
@@ -47,19 +56,19 @@ TEST(Sparkline, LevelsAndGlyphs) {
 }
 
 TEST(ZoneTable, ConsoleTextByteForByte) {
-  auto t = std::make_unique<Tables>();
-  t->add("x86_pkg_temp", {35, 40, 38, 36, 41});
-  t->add("flat", {47, 47, 47, 47, 47});
-  t->add("a_thirty_character_zone_name_x", {41, 41, 41, 41, 35});
-  t->add("sentinels", {-273.15, 65261.85, 40, 40, 40});
-  EXPECT_EQ(zone_table_text(t->names, t->samples, t->n, 5, false),
+  Zones t;
+  t.add("x86_pkg_temp", {35, 40, 38, 36, 41});
+  t.add("flat", {47, 47, 47, 47, 47});
+  t.add("a_thirty_character_zone_name_x", {41, 41, 41, 41, 35});
+  t.add("sentinels", {-273.15, 65261.85, 40, 40, 40});
+  EXPECT_EQ(zone_table_text(t.views, false),
             "zone                     cur     min     max  history\n"
             "x86_pkg_temp           41.0C   35.0C   41.0C  ▁▇▅▂█\n"
             "flat                   47.0C   47.0C   47.0C  ▅▅▅▅▅\n"
             "a_thirty_character_zone_name_x   35.0C   35.0C   41.0C  ████▁\n"
             "sentinels              40.0C -273.1C 65261.8C  ▁█▁▁▁\n"
             "4 zone(s) sampled 5 time(s)\n");
-  EXPECT_EQ(zone_table_text(t->names, t->samples, 1, 2, true),
+  EXPECT_EQ(zone_table_text(t.first(1, 2), true),
             "zone                     cur     min     max  history\n"
             "x86_pkg_temp           40.0C   35.0C   40.0C  ▁█\n"
             "1 zone(s) sampled 2 time(s)\n"
@@ -67,60 +76,77 @@ TEST(ZoneTable, ConsoleTextByteForByte) {
 }
 
 TEST(ZoneTable, PrintWritesTheTextToTheStream) {
-  auto t = std::make_unique<Tables>();
-  t->add("acpitz", {45});
+  Zones t;
+  t.add("acpitz", {45});
   MemoryFile out;
-  print_zone_table(out.file(), t->names, t->samples, 1, 1, false);
-  EXPECT_EQ(out.text(), zone_table_text(t->names, t->samples, 1, 1, false));
+  print_zone_table(out.file(), t.views, false);
+  EXPECT_EQ(out.text(), zone_table_text(t.views, false));
 }
 
-TEST(BuildZones, ReplacesZonesAndSetsSummary) {
-  auto t = std::make_unique<Tables>();
-  t->add("a", {1, 2, 3});
-  t->add("b", {4, 5, 6});
-  auto state = std::make_unique<MonitorState>();
-  state->zones = {{"old", {9}}, {"older", {9}}, {"oldest", {9}}};
-  build_zones(*state, t->names, t->samples, 2, 2);
-  ASSERT_EQ(state->zones.size(), 2u);
-  EXPECT_EQ(state->zones[1].name, "b");
-  EXPECT_EQ(state->zones[1].history, (std::vector<double>{4, 5}));
-  EXPECT_EQ(state->summary, "2 zone(s) sampled 2 time(s)");
+TEST(SampledSummary, CountsTheZonesAndTheirReadings) {
+  Zones t;
+  t.add("a", {1, 2, 3}).add("b", {4, 5, 6});
+  EXPECT_EQ(sampled_summary(t.first(2, 2)), "2 zone(s) sampled 2 time(s)");
+}
+
+// The zones shown are the run's sensors with the readings taken so far, until example
+// data stands in for them.
+TEST(ShownZones, TheRunsReadingsSoFarOrTheExampleData) {
+  MonitorState state;
+  state.sensors.resize(2);
+  state.sensors[0].name = "a";
+  state.sensors[1].name = "b";
+  state.samples.assign(2, SampleRow{});
+  state.samples[0][0] = 1, state.samples[0][1] = 2, state.samples[0][2] = 3;
+  state.samples[1][0] = 4, state.samples[1][1] = 5;
+  state.samples_taken = 2;
+  std::vector<ZoneView> zones = shown_zones(state);
+  ASSERT_EQ(zones.size(), 2u);
+  EXPECT_EQ(zones[1].name, "b");
+  EXPECT_EQ(values_of(zones[1].readings), (std::vector<double>{4, 5}));
+
+  state.showing_example = true;
+  state.plan.samples = 3;
+  zones = shown_zones(state);
+  ASSERT_EQ(zones.size(), size_t(synthetic_zone_count));
+  EXPECT_EQ(zones[0].name, "x86_pkg_temp");
+  EXPECT_EQ(values_of(zones[0].readings), (std::vector<double>{35, 40, 38}));
+  EXPECT_EQ(run_zones(state).size(), 2u);
 }
 
 TEST(ReportContent, GraphListAndFooter) {
-  auto state = std::make_unique<MonitorState>();
-  state->zones = {{"cpu", {40, 41, 42}}, {"nvme", {60, 61}}};
-  state->summary = "2 zone(s) sampled 3 time(s)";
-  const ReportContent content = build_report_content(*state);
+  Zones t;
+  t.add("cpu", {40, 41, 42}).add("nvme", {60, 61});
+  const ReportContent content = build_report_content(t.views, "2 zone(s) sampled 3 time(s)");
   EXPECT_DOUBLE_EQ(content.y_min, 35.3);
   EXPECT_DOUBLE_EQ(content.y_max, 65.7);
   EXPECT_EQ(content.x_labels, (std::vector<std::string>{"1", "2", "3"}));
   ASSERT_EQ(content.series.size(), 2u);
   EXPECT_EQ(content.series[1].name, "nvme");
-  EXPECT_EQ(content.series[1].colour, (Rgb{60, 60, 200}));
-  EXPECT_EQ(content.series[1].values, (std::vector<double>{60, 61}));
+  EXPECT_EQ(series_colour(1), (Rgb{60, 60, 200}));
+  EXPECT_EQ(values_of(content.series[1].readings), (std::vector<double>{60, 61}));
   EXPECT_EQ(content.rows, (std::vector<std::vector<std::string>>{{"cpu", "42.0", "40.0", "42.0", ".+@"},
                                                                  {"nvme", "61.0", "60.0", "61.0", ".@"}}));
   EXPECT_EQ(content.footer, "2 zone(s) sampled 3 time(s)");
 }
 
 TEST(ReportContent, FlatReadingsWidenTheRangeByOne) {
-  auto state = std::make_unique<MonitorState>();
-  state->zones = {{"flat", {47, 47}}};
-  const ReportContent content = build_report_content(*state);
+  Zones t;
+  t.add("flat", {47, 47});
+  const ReportContent content = build_report_content(t.views, "");
   EXPECT_EQ(content.y_min, 46);
   EXPECT_EQ(content.y_max, 48);
   EXPECT_EQ(content.rows[0][4], "++");
 }
 
 TEST(ReportContent, PaletteRepeatsEveryEightZones) {
-  auto state = std::make_unique<MonitorState>();
-  for (int i = 0; i < 9; ++i) state->zones.push_back({"z" + std::to_string(i), {40.0 + i}});
-  const ReportContent content = build_report_content(*state);
+  Zones t;
+  for (int i = 0; i < 9; ++i) t.add("z", {40.0 + i});
+  const ReportContent content = build_report_content(t.views, "");
   ASSERT_EQ(content.series.size(), 9u);
-  EXPECT_EQ(content.series[0].colour, (Rgb{200, 60, 60}));
-  EXPECT_EQ(content.series[8].colour, (Rgb{200, 60, 60}));
-  EXPECT_EQ(content.series[7].colour, (Rgb{90, 90, 90}));
+  EXPECT_EQ(series_colour(0), (Rgb{200, 60, 60}));
+  EXPECT_EQ(series_colour(8), (Rgb{200, 60, 60}));
+  EXPECT_EQ(series_colour(7), (Rgb{90, 90, 90}));
 }
 
 TEST(ReportContent, NoZones) {
@@ -134,9 +160,7 @@ TEST(ReportContent, NoZones) {
        "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon"},
   };
   for (const Case& c : cases) {
-    auto state = std::make_unique<MonitorState>();
-    state->summary = c.summary;
-    const ReportContent content = build_report_content(*state);
+    const ReportContent content = build_report_content({}, c.summary);
     EXPECT_EQ(content.y_min, 0);
     EXPECT_EQ(content.y_max, 1);
     EXPECT_TRUE(content.x_labels.empty());

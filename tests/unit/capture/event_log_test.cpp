@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <latch>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -190,6 +191,33 @@ TEST_F(EventLogFile, ShutdownRowIsWrittenOnceWhenTheWorkerAndTheExitRace) {
   static const std::regex sample_row(R"(heatstrip,sample,[0-3],\d+)");
   for (std::size_t i = 1; i + 1 < lines.size(); ++i)
     EXPECT_TRUE(std::regex_match(untimed(lines[i]), sample_row)) << lines[i];
+}
+
+// Starts of several runs at the same moment on a log that does not exist yet, each with
+// its own descriptor: only one may write the header, and every other one must wait for it
+// and append below.
+TEST_F(EventLogFile, StartsAtOnceOnANewLogWriteOneHeader) {
+  constexpr int starts = 6;
+  for (int round = 0; round < 40 && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string path = dir.file("new" + std::to_string(round) + ".csv");
+    std::latch all_ready(starts);
+    std::vector<std::thread> threads;
+    for (int start = 0; start < starts; ++start)
+      threads.emplace_back([&] {
+        EventLog log;
+        std::string failure;
+        all_ready.arrive_and_wait();
+        EXPECT_TRUE(log.open(path, "heatstrip", heatstrip_fields, failure)) << failure;
+      });
+    for (std::thread& thread : threads) thread.join();
+
+    std::vector<std::string> lines = lines_of(read_whole_file(path));
+    ASSERT_EQ(lines.size(), std::size_t(starts) + 1) << read_whole_file(path);
+    EXPECT_EQ(lines.front(), heatstrip_header);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      EXPECT_EQ(untimed(lines[i]), "heatstrip,shutdown,,");
+  }
 }
 
 TEST_F(EventLogFile, TeardownAtExitWritesTheShutdownRowOfAnOpenLog) {

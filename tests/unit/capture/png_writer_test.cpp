@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/png_reference.h"
@@ -175,20 +178,22 @@ TEST(PngFile, CreatesMissingDirectoriesAndReplacesAnOldFile) {
   EXPECT_TRUE(written == encode_png(6, 5, pixels)) << "the file holds other bytes";
 }
 
-TEST(PngFile, FailsWhenTheFileCannotBeWrittenCompletely) {
+TEST(PngFile, FailsWithTheReasonWhenTheFileCannotBeWrittenCompletely) {
   ScratchDir dir;
   write_whole_file(dir.file("plain-file"), "not a directory");
-  const std::vector<std::string> paths = {
-      "/dev/full",                        // opens fine, every write fails
-      dir.file("plain-file/shot.png"),    // its directory cannot be created
-      dir.path(),                           // a directory, not a file
+  ASSERT_EQ(symlink("missing/shot.png", dir.file("dangling.png").c_str()), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/dev/full", "No space left on device"},                 // opens fine, every write fails
+      {dir.file("plain-file/shot.png"), "Not a directory"},     // its directory cannot be made
+      {dir.path(), "Is a directory"},                           // a directory, not a file
+      {dir.file("dangling.png"), "No such file or directory"},  // its target's directory is missing
   };
   Bytes pixels(3 * 2 * 3, 0x40);
-  for (const std::string& path : paths) {
+  for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     std::string error;
     EXPECT_FALSE(write_png(path, 3, 2, pixels, error));
-    EXPECT_EQ(error, "cannot write screenshot " + path);
+    EXPECT_EQ(error, "cannot write screenshot " + path + ": " + reason);
   }
 }
 

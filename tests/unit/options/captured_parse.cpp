@@ -36,7 +36,7 @@ CapturedParse run_parser(const std::vector<std::string>& args, const std::string
                          const std::string& version, const std::string& app_options_text,
                          const std::vector<std::string>& app_option_names,
                          const std::vector<std::string>& log_field_names) {
-  return capture(args, [&](int argc, char** argv, AppOptions& options, FILE* out, FILE* err) {
+  return capture(args, [&](int argc, char** argv, CommonOptions& options, FILE* out, FILE* err) {
     return parse_common_options(argc, argv, app_name, version, app_options_text, app_option_names,
                                 log_field_names, options, out, err);
   });
@@ -46,7 +46,7 @@ CapturedParse run_table_parser(const std::vector<std::string>& args, const std::
                                const AppOptionTable& app_option_table,
                                const std::vector<std::string>& log_field_names,
                                const std::string& version) {
-  return capture(args, [&](int argc, char** argv, AppOptions& options, FILE* out, FILE* err) {
+  return capture(args, [&](int argc, char** argv, CommonOptions& options, FILE* out, FILE* err) {
     return parse_common_options(argc, argv, app_name, version, app_option_table, log_field_names, options, out,
                                 err);
   });

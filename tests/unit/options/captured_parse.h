@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "toolkit/options/app_option_table.h"
-#include "toolkit/options/app_options.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/render/render_mode.h"
 
 // The outcome of one parse_common_options call with its two streams captured.
@@ -11,7 +11,7 @@ struct CapturedParse {
   int result = -1;
   std::string out;
   std::string err;
-  AppOptions options;
+  CommonOptions options;
 };
 
 // Runs the parser on "prog" + args with in-memory streams.

@@ -166,38 +166,38 @@ const std::vector<Case> cases = {
     {.name = "zero interval",
      .args = {"--interval", "0"},
      .result = 2,
-     .err = usage_error("invalid --interval '0' (must be a number > 0)"),
+     .err = usage_error("invalid --interval '0' (must be a number >= 0.001)"),
      .interval = 0},
     {.name = "negative interval",
      .args = {"--interval=-1"},
      .result = 2,
-     .err = usage_error("invalid --interval '-1' (must be a number > 0)"),
+     .err = usage_error("invalid --interval '-1' (must be a number >= 0.001)"),
      .interval = -1},
     {.name = "interval with unit",
      .args = {"--interval", "5s"},
      .result = 2,
-     .err = usage_error("invalid --interval '5s' (must be a number > 0)"),
+     .err = usage_error("invalid --interval '5s' (must be a number >= 0.001)"),
      .interval = 5},
     {.name = "empty interval",
      .args = {"--interval="},
      .result = 2,
-     .err = usage_error("invalid --interval '' (must be a number > 0)"),
+     .err = usage_error("invalid --interval '' (must be a number >= 0.001)"),
      .interval = 0},
     {.name = "infinite interval",
      .args = {"--interval", "inf"},
      .result = 2,
-     .err = usage_error("invalid --interval 'inf' (must be a number > 0)"),
+     .err = usage_error("invalid --interval 'inf' (must be a number >= 0.001)"),
      .interval = HUGE_VAL},
     // Above zero, but a logging worker woken that often only fills the disk.
     {.name = "interval below a millisecond",
      .args = {"--interval", "1e-320"},
      .result = 2,
-     .err = usage_error("invalid --interval '1e-320' (must be a number > 0)"),
+     .err = usage_error("invalid --interval '1e-320' (must be a number >= 0.001)"),
      .interval = 1e-320},
     {.name = "interval just below a millisecond",
      .args = {"--interval=0.00099"},
      .result = 2,
-     .err = usage_error("invalid --interval '0.00099' (must be a number > 0)"),
+     .err = usage_error("invalid --interval '0.00099' (must be a number >= 0.001)"),
      .interval = 0.00099},
     {.name = "interval of one millisecond", .args = {"--interval", "0.001"}, .interval = 0.001},
     {.name = "interval missing",
@@ -286,7 +286,7 @@ TEST_P(ParseCommonOptions, ResultTextsAndFields) {
   EXPECT_EQ(parsed.out, c.out);
   EXPECT_EQ(parsed.err, c.err);
 
-  const AppOptions& o = parsed.options;
+  const CommonOptions& o = parsed.options;
   EXPECT_EQ(o.theme, c.theme ? find_theme(c.theme) : nullptr);
   EXPECT_EQ(o.width, c.width);
   EXPECT_EQ(o.height, c.height);

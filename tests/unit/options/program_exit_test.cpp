@@ -22,8 +22,8 @@ struct ProgramRun {
 // The environment of this process without DISPLAY and the toolkit's variables, plus `extra`.
 std::vector<std::string> clean_environment(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string text = *entry;
+  for (char** assignment = environ; *assignment; ++assignment) {
+    std::string text = *assignment;
     if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("QUILLKIT_", 0) == 0) continue;
     env.push_back(text);
   }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/monitor/entry_numbers.h"
+#include "app/monitor/run_plan.h"
 
 namespace {
 
-TEST(EntryNumbers, CountAndIntervalTexts) {
+TEST(RunPlan, FromCountAndIntervalTexts) {
   struct Case {
     const char* text;
     int count;
@@ -29,8 +29,9 @@ TEST(EntryNumbers, CountAndIntervalTexts) {
       {"-99999999999999999999999", 1, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read_count_entry(c.text), c.count) << "Count '" << c.text << "'";
-    EXPECT_EQ(read_interval_entry(c.text), c.interval) << "Interval '" << c.text << "'";
+    const RunPlan plan = plan_from_entry_texts(c.text, c.text);
+    EXPECT_EQ(plan.samples, c.count) << "Count '" << c.text << "'";
+    EXPECT_EQ(plan.interval_s, c.interval) << "Interval '" << c.text << "'";
   }
 }
 

@@ -4,8 +4,10 @@
 
 struct Theme;
 
-// The parsed common options of an application of the toolkit.
-struct AppOptions {
+// The options every application of the toolkit accepts, as parse_common_options fills
+// them. The application owns the record and hands each part the fields it needs; its own
+// options are the rows of an AppOptionTable (app_option_table.h).
+struct CommonOptions {
   const Theme* theme = nullptr;
   int width = 0;
   int height = 0;
@@ -18,6 +20,3 @@ struct AppOptions {
   bool prerender = false;
   std::vector<std::string> app_args;
 };
-
-// The process-wide instance, filled once by parse_common_options.
-extern AppOptions app_options;

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// One temperature sensor, from the scan of the tree to the report: where it reads, what
+// names it, and its first reading. Discovery returns a list of these in the order shown;
+// the monitor keeps that list as the run's slot table.
+
+enum class SensorSource { thermal_zone, hwmon };
+
+struct SensorRecord {
+  SensorSource source = SensorSource::thermal_zone;
+  std::string path;  // the temperature file: …/thermal_zone3/temp, …/hwmon1[/device]/temp3_input
+  std::string dir;   // the zone's or the chip's directory: …/thermal_zone3, …/hwmon1
+  std::string stem;  // an hwmon input's "temp3" of temp3_input; empty for a zone
+
+  // What the distinct names and the mirror rule go by (read_naming_facts); plain names
+  // leave them empty.
+  std::string label;      // a zone's type file, an input's label file; empty when missing or empty
+  std::string chip_name;  // an input's chip: hwmonN/name, else hwmonN/device/name; may be empty
+  // Where an input's chip really is (hwmonN/device, else hwmonN itself, symlinks
+  // resolved): the same on every boot, unlike the hwmon number.
+  std::string device;
+  bool mirrors_zone = false;  // an input that reads a thermal zone again (mirror_rule.h)
+
+  std::string name;          // as shown, at most longest_name characters; empty until named
+  double first_reading = 0;  // degrees C, taken while discovering; stands in for later readings that fail
+};
+
+/* Limits of a run */
+inline constexpr int max_sensors = 32;
+inline constexpr size_t longest_sensor_path = 511;
+
+/* Paths */
+// What follows the last '/', or the whole path without one.
+inline std::string_view last_component(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+// "thermal_zone3", "hwmon1".
+inline std::string_view dir_name(const SensorRecord& record) { return last_component(record.dir); }

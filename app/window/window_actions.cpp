@@ -1,0 +1,45 @@
+#include "app/window/window_actions.h"
+
+#include "app/monitor/monitor_actions.h"
+#include "app/monitor/monitor_state.h"
+#include "app/monitor/sampling.h"
+#include "app/sensors/sensor_files.h"
+#include "app/window/monitor_window.h"
+#include "app/window/window_view.h"
+
+namespace {
+
+const MonitorView& view() {
+  static const MonitorView window_view = window_monitor_view();
+  return window_view;
+}
+
+}  // namespace
+
+void sample_now() {
+  sample_now(monitor_state(), view(), plan_from_entries(), monotonic_seconds(), default_sysfs_root);
+}
+
+void live_tick() { live_tick(monitor_state(), view(), monotonic_seconds()); }
+
+void stop_sampling() { stop_sampling(monitor_state(), view()); }
+
+// Example data takes its number of readings from the Count entry.
+void show_example_data() { show_example_data(monitor_state(), view(), plan_from_entries()); }
+
+void run_selftest() { run_selftest(view()); }
+
+void run_button_action(ButtonAction action) {
+  switch (action) {
+    case ButtonAction::none:
+      return;
+    case ButtonAction::sample_now:
+      return sample_now();
+    case ButtonAction::stop_sampling:
+      return stop_sampling();
+    case ButtonAction::show_example_data:
+      return show_example_data();
+    case ButtonAction::run_selftest:
+      return run_selftest();
+  }
+}

@@ -1,3 +1,0 @@
-#include "toolkit/options/app_options.h"
-
-AppOptions app_options;
