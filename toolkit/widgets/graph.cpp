@@ -146,8 +146,8 @@ MinMax line_range(const GraphSeries& series, int first, int end) {
 int longest_series(const Graph& graph) {
   int longest = 0;
   for (const GraphSeries& s : graph.series) {
-    longest = std::max({longest, point_count(s), static_cast<int>(s.candles.size()),
-                        static_cast<int>(s.values.size())});
+    const int line_points = s.rolling ? s.rolling->size() : static_cast<int>(s.values.size());
+    longest = std::max({longest, line_points, static_cast<int>(s.candles.size())});
   }
   return longest;
 }

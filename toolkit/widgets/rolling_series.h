@@ -26,10 +26,11 @@
 // points, made once when the block's last point arrives (amortised O(1) per append). A
 // range is then a few points at its ends and at most two blocks a level. Every level is a
 // ring over the blocks that can lie wholly among the points kept, so nothing grows with
-// the number of appends; the pyramid costs about half the memory of the points.
+// the number of appends; the pyramid takes half the memory of the points.
 class RollingSeries {
  public:
-  static constexpr int leaf_block = 8;
+  static constexpr int leaf_shift = 3;
+  static constexpr int leaf_block = 1 << leaf_shift;
 
   // At least one point.
   explicit RollingSeries(int capacity);
@@ -41,7 +42,7 @@ class RollingSeries {
   int size() const { return static_cast<int>(std::min<std::int64_t>(appended_, capacity_)); }
   bool empty() const { return appended_ == 0; }
   // i from 0 (the oldest kept) to size() - 1 (the newest).
-  double at(int i) const { return values_[slot(first_number() + i)]; }
+  double at(int i) const { return value(first_number() + i); }
   double newest() const { return at(size() - 1); }
   // The number of the point at index 0 among all appended since construction or clear().
   std::int64_t first_number() const { return appended_ - size(); }
@@ -50,22 +51,37 @@ class RollingSeries {
   MinMax min_max(int first, int end) const;
 
  private:
-  // Where the point of that number is kept: a compare, not a division, since queries
-  // make many of these.
-  std::size_t slot(std::int64_t number) const {
-    std::int64_t at = next_slot_ - (appended_ - number);
-    return static_cast<std::size_t>(at < 0 ? at + capacity_ : at);
+  // A ring and where its next entry goes.
+  template <typename T>
+  struct Ring {
+    std::vector<T> entries;
+    std::int64_t next = 0;
+
+    // Of the entry that many places before the next one: a compare, not a division,
+    // since queries look up many of these.
+    std::size_t back(std::int64_t places) const {
+      const std::int64_t at = next - places;
+      return static_cast<std::size_t>(at < 0 ? at + std::int64_t(entries.size()) : at);
+    }
+    void push(const T& entry) {
+      entries[static_cast<std::size_t>(next)] = entry;
+      if (++next == std::int64_t(entries.size())) next = 0;
+    }
+  };
+
+  double value(std::int64_t number) const {
+    return values_.entries[values_.back(appended_ - number)];
   }
-  // The rings of the levels have power-of-two sizes for the same reason.
+  // Block `number` of its level, counted from the first point ever appended.
   const MinMax& block(std::size_t level, std::int64_t number) const {
-    const std::vector<MinMax>& ring = levels_[level];
-    return ring[static_cast<std::size_t>(number) & (ring.size() - 1)];
+    const Ring<MinMax>& ring = levels_[level];
+    const std::int64_t completed = appended_ >> (leaf_shift + level);
+    return ring.entries[ring.back(completed - number)];
   }
   void complete_blocks();
 
   int capacity_;
   std::int64_t appended_ = 0;
-  std::int64_t next_slot_ = 0;  // of the next point appended
-  std::vector<double> values_;
-  std::vector<std::vector<MinMax>> levels_;
+  Ring<double> values_;
+  std::vector<Ring<MinMax>> levels_;
 };
