@@ -436,7 +436,9 @@ std::string legend_text(const GraphSeries& series) {
   if (is_candle_kind(series)) {
     if (!series.candles.empty()) text += " " + format_value(series.candles.back().close);
   } else if (const int count = point_count(series); count > 0) {
-    text += " " + format_value(line_value(series, count - 1));
+    // A missing newest reading leaves the name alone rather than print "nan".
+    if (const double last = line_value(series, count - 1); !std::isnan(last))
+      text += " " + format_value(last);
   }
   return text;
 }
@@ -470,8 +472,8 @@ ReadoutSample readout_sample(const Graph& graph, int n) {
       const Candle& c = s.candles[static_cast<size_t>(n)];
       sample.values += "  O " + format_value(c.open) + " H " + format_value(c.high) + " L " +
                        format_value(c.low) + " C " + format_value(c.close);
-    } else {
-      sample.values += "  " + s.name + " " + format_value(line_value(s, n));
+    } else if (const double v = line_value(s, n); !std::isnan(v)) {
+      sample.values += "  " + s.name + " " + format_value(v);
     }
   }
   return sample;

@@ -244,6 +244,16 @@ TEST(GraphRollingSeries, ZoomPanAndHoverSeeItsPoints) {
   EXPECT_EQ(legend_text(g.series[0]), "ring 42");
 }
 
+TEST(GraphRollingSeries, AMissingReadingHasNoValueInTheLegendOrTheReadout) {
+  DenseChart chart;
+  Graph& g = chart.graph;
+  chart.ring.append(missing);
+  EXPECT_EQ(legend_text(g.series[0]), "ring");
+  const int newest = chart.ring.size() - 1;
+  EXPECT_EQ(readout_sample(g, newest).values, "");
+  EXPECT_EQ(readout_sample(g, newest - 1).values, "  ring 99");
+}
+
 TEST(GraphXLabels, AFunctionLabelsEveryPointWithinTheSeries) {
   DenseChart chart;
   Graph& g = chart.graph;
