@@ -1,6 +1,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,16 +59,28 @@ void paint_y_grid(const Painter& p) {
   }
 }
 
+// A missing point breaks the line; a run of a single point draws nothing, as a series of
+// one point does.
 void paint_line_series(const Painter& p, const GraphSeries& s, IndexRange visible) {
   std::vector<XPoint> points;
-  const int end = std::min(visible.end, point_count(s));
-  for (int i = std::max(visible.first, 0); i < end; ++i)
-    points.push_back({to_short(p.X(i)), to_short(p.Y(line_value(s, i)))});
-  if (points.size() < 2) return;
   p.foreground(s.color_rgb);
   p.line_width(2);
-  XDrawLines(p.display(), p.target, p.gc(), points.data(), static_cast<int>(points.size()),
-             CoordModeOrigin);
+  auto draw_run = [&] {
+    if (points.size() >= 2) {
+      XDrawLines(p.display(), p.target, p.gc(), points.data(), static_cast<int>(points.size()),
+                 CoordModeOrigin);
+    }
+    points.clear();
+  };
+  const int end = std::min(visible.end, point_count(s));
+  for (int i = std::max(visible.first, 0); i < end; ++i) {
+    const double v = line_value(s, i);
+    if (std::isnan(v))
+      draw_run();
+    else
+      points.push_back({to_short(p.X(i)), to_short(p.Y(v))});
+  }
+  draw_run();
   p.line_width(1);
 }
 

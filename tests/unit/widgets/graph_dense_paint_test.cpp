@@ -1,8 +1,10 @@
-// A dense line's envelope and the x labels from a function, as painted on the private server.
+// A dense line's envelope, lines broken by missing points and the x labels from a
+// function, as painted on the private server.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,33 @@ TEST_F(DenseGraphPaint, TheEnvelopeShowsASpikeInsideAColumn) {
   EXPECT_EQ(rows_of(pixel(colour), spike_x - 1, plot), spike) << "its stroke is two wide";
   EXPECT_EQ(rows_of(pixel(colour), spike_x - 10, plot), (std::vector<int>{y40 - 1, y40}));
   EXPECT_EQ(rows_of(pixel(colour), spike_x + 10, plot), (std::vector<int>{y40 - 1, y40}));
+  EXPECT_EQ(x_errors, 0);
+}
+
+// Whether drawn as lines (ten points) or as an envelope (twenty thousand), a stretch of
+// missing points leaves a gap in the line and draws nowhere else.
+TEST_F(DenseGraphPaint, MissingPointsLeaveAGap) {
+  use_look(false, false);
+  const double missing = std::numeric_limits<double>::quiet_NaN();
+  for (int points : {10, 20000}) {
+    SCOPED_TRACE(points);
+    Graph graph = chart();
+    RollingSeries ring(points);
+    const int gap_first = points / 2, gap_end = points / 2 + points / 10;
+    for (int n = 0; n < points; ++n) ring.append(n >= gap_first && n < gap_end ? missing : 50);
+    const Rgb colour{200, 60, 60};
+    add_rolling_series(graph, "ring", colour, &ring);
+    paint(graph);
+    const GraphFrame frame = layout_graph(graph, widget_metrics(graph.common));
+    const PlotBox& plot = frame.plot;
+    const int before = x_of(graph, plot, frame.ppp, gap_first - 1);
+    const int after = x_of(graph, plot, frame.ppp, gap_end);
+    const int y50 = y_of(plot, frame.range, 50);
+    EXPECT_EQ(rows_of(pixel(colour), before - 10, plot), (std::vector<int>{y50 - 1, y50}));
+    EXPECT_TRUE(rows_of(pixel(colour), (before + after) / 2, plot).empty()) << "the gap";
+    EXPECT_EQ(pixels_of(pixel(colour), before + 2, plot.top, after - before - 3, plot.height), 0);
+    EXPECT_EQ(rows_of(pixel(colour), after + 10, plot), (std::vector<int>{y50 - 1, y50}));
+  }
   EXPECT_EQ(x_errors, 0);
 }
 
