@@ -19,7 +19,8 @@
 // O(log n), however many points the view holds. Index 0 is always the oldest point kept;
 // first_number() gives its number among all points ever appended, for labels that name a
 // point by its time (Graph::x_label_of). A missing reading may be appended as NaN: it is
-// left out of every minimum and maximum, and a column that holds nothing else is a gap.
+// left out of every minimum and maximum, the line has a gap there, and the legend and the
+// read-out show no value for it.
 
 // The newest `capacity` points appended, oldest first. Beside the points, a pyramid of
 // block summaries: level k holds the MinMax of each aligned block of leaf_block << k
