@@ -8,6 +8,7 @@
 #include "app/monitor/selftest.h"
 #include "app/monitor/zone_report.h"
 #include "tests/support/memory_file.h"
+#include "tests/unit/app/filled_samples.h"
 
 namespace {
 
@@ -96,11 +97,8 @@ TEST(ShownZones, TheRunsReadingsSoFarOrTheExampleData) {
   state.sensors.resize(2);
   state.sensors[0].name = "a";
   state.sensors[1].name = "b";
-  state.samples.assign(2, SampleRow{});
-  state.samples[0][0] = 1, state.samples[0][1] = 2, state.samples[0][2] = 3;
-  state.samples[1][0] = 4, state.samples[1][1] = 5;
-  state.samples_taken = 2;
-  std::vector<ZoneView> zones = shown_zones(state);
+  fill_samples(state, {{1, 2}, {4, 5}}, 3);
+  ShownZones zones = shown_zones(state);
   ASSERT_EQ(zones.size(), 2u);
   EXPECT_EQ(zones[1].name, "b");
   EXPECT_EQ(values_of(zones[1].readings), (std::vector<double>{4, 5}));
