@@ -1,5 +1,6 @@
 #include "app/monitor/monitor_actions.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 
@@ -45,8 +46,9 @@ void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& pla
   state.plan = plan;
 
   state.sensors = discover_sensors(sysfs_root, state.sensor_choice);
+  // A watch keeps its span, and never fewer readings than its table's history shows.
   start_samples(state.samples, first_readings_of(state.sensors),
-                plan.watch ? samples_in_span(plan) : plan.samples);
+                plan.watch ? std::max(samples_in_span(plan), watch_history_readings) : plan.samples);
   if (state.sensors.empty()) {
     report_no_sensor(state, view);
     return;

@@ -16,11 +16,14 @@ std::string clock_label(std::int64_t time_ms, bool minutes_only) {
   return text;
 }
 
-// The first kept sample no older than the span before the newest: after a pause (a
-// suspended machine) the ring may still hold readings from before it.
-int first_in_span(const SampleTable& table, int span_s) {
+// The first kept sample no older than the span before the newest. The table may keep
+// more: a history longer than a short span, or readings from before a pause (a suspended
+// machine). Half an interval of slack keeps a reading taken a little early on the chart,
+// which would otherwise flicker between the span's two ends.
+int first_in_span(const SampleTable& table, const RunPlan& plan) {
   const int kept = samples_kept(table);
-  const std::int64_t oldest_shown = sample_time_ms(table, kept - 1) - std::int64_t(span_s) * 1000;
+  const std::int64_t slack_ms = std::int64_t(plan.interval_s) * 500;
+  const std::int64_t oldest_shown = sample_time_ms(table, kept - 1) - std::int64_t(plan.span_s) * 1000 - slack_ms;
   int first = 0;
   while (first < kept - 1 && sample_time_ms(table, first) < oldest_shown) ++first;
   return first;
@@ -56,7 +59,7 @@ ChartContent watch_chart(const MonitorState& state) {
   chart.scrolls = true;
   const int kept = samples_kept(table);
   if (kept == 0 || state.sensors.empty()) return chart;
-  const int first = first_in_span(table, state.plan.span_s);
+  const int first = first_in_span(table, state.plan);
   chart.first_sample = table.taken - kept + first + 1;
   const bool minutes_only = state.plan.span_s >= 3600;
   for (int k = first; k < kept; ++k) chart.x_labels.push_back(clock_label(sample_time_ms(table, k), minutes_only));
