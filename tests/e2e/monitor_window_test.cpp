@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/e2e.h"
+#include "tests/e2e/harness/label_texts.h"
 #include "tests/e2e/harness/monitor_controls.h"
 #include "tests/support/synthetic_reports.h"
 
@@ -43,47 +44,10 @@ const std::string two_zones_status_1 =
 const std::string example_status_5 = "zones 4 | samples 5/5 | interval 1 s | hottest nvme 57.0 C";
 
 // ---- Reading the label texts the program publishes with HEATSTRIP_TEST_LABELS=1 ----
-struct Labels {
-  std::string progress;
-  std::string status;
-  std::string footer;
-  bool operator==(const Labels&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Labels& labels) {
-  return out << "{progress \"" << labels.progress << "\", status \"" << labels.status
-             << "\", footer \"" << labels.footer << "\"}";
-}
-
-const std::map<std::string, std::string> labels_env = {{"HEATSTRIP_TEST_LABELS", "1"}};
-
-std::optional<Labels> read_labels(const e2e::AppWindow& window) {
-  const e2e::WindowProperty labels = window.property("_HEATSTRIP_LABELS");
-  if (labels.type != "UTF8_STRING" || labels.format != 8) return std::nullopt;
-  const std::string text = labels.text();
-  size_t first = text.find('\n');
-  size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-  if (second == std::string::npos) return Labels{text, "<missing>", "<missing>"};
-  return Labels{text.substr(0, first), text.substr(first + 1, second - first - 1),
-                text.substr(second + 1)};
-}
-
-// The labels once `done` holds for them, or the last ones seen at the time-out.
-Labels wait_for_labels(const e2e::AppWindow& window,
-                       const std::function<bool(const Labels&)>& done,
-                       std::chrono::milliseconds timeout = 8s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  Labels seen{"<no property>", "", ""};
-  for (;;) {
-    if (std::optional<Labels> labels = read_labels(window)) seen = *labels;
-    if (done(seen) || std::chrono::steady_clock::now() >= deadline) return seen;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-Labels wait_for_labels(const e2e::AppWindow& window, const Labels& expected) {
-  return wait_for_labels(window, [&](const Labels& seen) { return seen == expected; });
-}
+using e2e::labels_env;
+using e2e::Labels;
+using e2e::read_labels;
+using e2e::wait_for_labels;
 
 // ---- Driving the window ----
 void replace_entry_text(e2e::AppWindow& window, e2e::Point entry, const std::string& text) {
