@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/monitor/monitor_state.h"
@@ -55,7 +56,8 @@ void start_recording_or_exit(const std::string& path, const std::vector<SensorRe
 void record_sample(const MonitorState& state) {
   Recording& record = recording();
   if (record.file.fd < 0 || record.stopped || samples_kept(state.samples) == 0) return;
-  if (names_of(state.sensors) != record.columns) {
+  const auto same_name = [](const SensorRecord& sensor, const std::string& column) { return sensor.name == column; };
+  if (!std::equal(state.sensors.begin(), state.sensors.end(), record.columns.begin(), record.columns.end(), same_name)) {
     record.stopped = true;
     std::fprintf(stderr, "heatstrip: recording to %s stopped: the sensors are no longer its columns\n",
                  record.file.path.c_str());

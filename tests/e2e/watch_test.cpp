@@ -251,6 +251,16 @@ TEST(Record, ToStandardOutput) {
   EXPECT_EQ(app->process.stderr_text().rfind(table_header, 0), 0u) << app->process.stderr_text();
 }
 
+TEST(Record, NothingToRecordWithoutSensors) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  ScratchDir dir;
+  const std::string record = dir.file("heat.csv");
+  auto app = launch_headless({"--console", "--record", record}, project_fixture("sysfs/empty"));
+  EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  EXPECT_EQ(app->process.stdout_text(), console_texts::no_sensor_report);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{}) << "the path is left alone";
+}
+
 /* Bad values */
 
 TEST(WatchOptions, BadValuesAndCombinationsAreUsageErrors) {

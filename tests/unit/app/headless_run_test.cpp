@@ -238,13 +238,20 @@ TEST_F(HeadlessWatchTest, JsonWritesALinePerReadingUntilTheStop) {
   EXPECT_EQ(err.text(), "");
 }
 
+// The table of the first zone's readings 40, 41, … after `taken` readings.
+std::string rising_table(int taken) {
+  const char* rows[] = {
+      "x86_pkg_temp           40.0C   40.0C   40.0C  ▅\nComposite              60.0C   60.0C   60.0C  ▅\n",
+      "x86_pkg_temp           41.0C   40.0C   41.0C  ▁█\nComposite              60.0C   60.0C   60.0C  ▅▅\n",
+      "x86_pkg_temp           42.0C   40.0C   42.0C  ▁▅█\nComposite              60.0C   60.0C   60.0C  ▅▅▅\n",
+  };
+  return header + rows[taken - 1] + "2 zone(s) sampled " + std::to_string(taken) + " time(s)\n";
+}
+
 TEST_F(HeadlessWatchTest, ConsoleElsewhereThanATerminalPrintsTheFinalTableOnly) {
   fake.stop_at = 3;
   EXPECT_EQ(run_watch(HeadlessReport::console), 0);
-  EXPECT_EQ(out.text(), header +
-                            "x86_pkg_temp           42.0C   40.0C   42.0C  ▁▅█\n"
-                            "Composite              60.0C   60.0C   60.0C  ▅▅▅\n"
-                            "2 zone(s) sampled 3 time(s)\n");
+  EXPECT_EQ(out.text(), rising_table(3));
   EXPECT_EQ(err.text(), "");
 }
 
@@ -252,18 +259,9 @@ TEST_F(HeadlessWatchTest, ConsoleOnATerminalRedrawsTheTableInPlace) {
   fake.stop_at = 2;
   EXPECT_EQ(run_watch(HeadlessReport::console, true), 0);
   const std::string home_and_clear = "\033[H\033[2J";
-  EXPECT_EQ(out.text(), home_and_clear + "watching: 1 samples, next in 1 s...\n" + header +
-                            "x86_pkg_temp           40.0C   40.0C   40.0C  ▅\n"
-                            "Composite              60.0C   60.0C   60.0C  ▅\n"
-                            "2 zone(s) sampled 1 time(s)\n" +
-                            home_and_clear + "watching: 2 samples, next in 1 s...\n" + header +
-                            "x86_pkg_temp           41.0C   40.0C   41.0C  ▁█\n"
-                            "Composite              60.0C   60.0C   60.0C  ▅▅\n"
-                            "2 zone(s) sampled 2 time(s)\n" +
-                            home_and_clear + header +
-                            "x86_pkg_temp           41.0C   40.0C   41.0C  ▁█\n"
-                            "Composite              60.0C   60.0C   60.0C  ▅▅\n"
-                            "2 zone(s) sampled 2 time(s)\n");
+  EXPECT_EQ(out.text(), home_and_clear + "watching: 1 samples, next in 1 s...\n" + rising_table(1) + home_and_clear +
+                            "watching: 2 samples, next in 1 s...\n" + rising_table(2) + home_and_clear +
+                            rising_table(2));
 }
 
 TEST_F(HeadlessWatchTest, NoSensorEndsAtOnce) {
