@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/sensors/mirror_rule.h"
+#include "app/sensors/name_text.h"
 #include "app/sensors/natural_order.h"
 #include "app/sensors/sensor_files.h"
 #include "app/sensors/sensor_naming.h"
@@ -50,7 +51,7 @@ std::vector<SensorRecord> discover_sensors(const std::string& sysfs_root, const 
     if (!reading) continue;
     if (candidate.name.empty()) candidate.name = plain_name(candidate);
     candidate.first_reading = *reading;
-    candidate.name.resize(std::min(candidate.name.size(), longest_name));
+    cut_to_fit(candidate.name, longest_name);
     candidate.path.resize(std::min(candidate.path.size(), longest_sensor_path));
     shown.push_back(std::move(candidate));
   }

@@ -255,9 +255,13 @@ TEST(Json, HostileNamesAndPathsStillParse) {
   }
   EXPECT_EQ(doc["zones"][5]["path"], "/sys/class/hwmon/hwmon0\"q\\\xef\xbf\xbd/temp1_input");
 
-  // The table keeps the bytes as they are, as the window's run prints them.
+  // The table shows control bytes and bytes that are not UTF-8 escaped, as the window's
+  // run prints it: nothing reaches the terminal that it would obey.
   Finished console = run_headless({"--console", "--samples", "1"}, tree.root());
   EXPECT_EQ(console.out, window_run_table({"--samples", "1"}, tree.root()));
+  EXPECT_NE(console.out.find("\nbell\\x07\\x1b[31mred\\x0d "), std::string::npos) << console.out;
+  EXPECT_NE(console.out.find("\nbad\\xff\\xfe utf8 "), std::string::npos) << console.out;
+  for (const char control : {'\x07', '\x1b', '\r'}) EXPECT_EQ(console.out.find(control), std::string::npos);
 }
 
 /* Stopping */
