@@ -56,7 +56,13 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
   view.out = run.report == HeadlessReport::console ? out : nullptr;
   sample_now(state, view, run.plan, clock.now(), run.sysfs_root);
   if (!run_to_the_end(state, view, clock)) report_stop(state, run, out, err);
-  if (run.report == HeadlessReport::json) std::fputs(json_report_text(state).c_str(), out);
+  if (run.report == HeadlessReport::json) {
+    // As with a stop, standard output keeps only the document.
+    if (state.sensors.empty() && state.sensors_hidden > 0) {
+      std::fputs((all_hidden_line(state.sensors_hidden) + "\n").c_str(), err);
+    }
+    std::fputs(json_report_text(state).c_str(), out);
+  }
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fputs("heatstrip: cannot write the report to standard output\n", err);
     return 1;

@@ -222,6 +222,30 @@ TEST(Console, NoSensorGivesTheTwoLines) {
   EXPECT_LT(run.seconds, 2.0);
 }
 
+// There are sensors, and the command line hid every one of them: said as that, on
+// standard error beside the JSON document, and still a finished run.
+TEST(Headless, EverySensorHiddenIsSaidSo) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  const std::string line = "heatstrip: all 7 sensors are hidden by --hide\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--console", "--hide", "*"}, line, ""},
+      {{"--console", "--distinct", "--hide", "*"}, line, ""},
+      {{"--json", "--hide=*"}, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n", line},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Finished run = run_headless(c.args, project_fixture("sysfs/gallery"));
+    EXPECT_EQ(run.status, e2e::exited_with(0));
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 // Label and type files hold whatever bytes a driver wrote; a directory name may too.
 TEST(Json, HostileNamesAndPathsStillParse) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
