@@ -1,7 +1,9 @@
 #include "app/cli/headless_run.h"
 
 #include <poll.h>
+#include <unistd.h>
 
+#include "app/cli/console_output.h"
 #include "app/cli/run_logging.h"
 #include "app/monitor/json_report.h"
 #include "app/monitor/monitor_actions.h"
@@ -76,5 +78,10 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   run.plan = options.plan;
   run.sensors = options.sensors;
   start_headless_logging(common);
-  return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, stdout, stderr);
+  // The report is the run's whole purpose, so it waits for its reader, but a stop signal
+  // must still end the run when the reader never comes.
+  FILE* out = open_stoppable_output(STDOUT_FILENO);
+  const int status = run_headless(run, {monotonic_seconds, wait_until_or_stopped}, out ? out : stdout, stderr);
+  if (out) std::fclose(out);
+  return status;
 }

@@ -344,6 +344,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopMidRun,
                                          StopCase{"json_sigterm", SIGTERM, true}),
                          [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
+// The report waits for its reader, as any filter's output does, but a stop signal ends
+// a run whose reader never comes: the report could not be written, status 1.
+TEST(UnreadStandardOutput, AStopStillEndsARunWithoutAWindow) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  SysfsTree tree;
+  add_many_sensors(tree);
+  for (const char* report : {"--console", "--json"}) {
+    SCOPED_TRACE(report);
+    auto app = e2e::launch({.args = {report, "--distinct", "--samples", "64", "--every", "0"},
+                            .unset_env = {"DISPLAY"},
+                            .sysfs_fixture = tree.root(),
+                            .wait_for_window = false,
+                            .unread_stdout = true});
+    ASSERT_TRUE(app->process.still_running_after(500ms)) << "8 kB of report cannot go into a page";
+    app->process.send_signal(SIGTERM);
+    EXPECT_EQ(app->process.wait_for_exit(5s), e2e::exited_with(1));
+    EXPECT_EQ(app->process.stderr_text(), "heatstrip: cannot write the report to standard output\n");
+  }
+}
+
 /* Bad values */
 
 struct BadCase {
