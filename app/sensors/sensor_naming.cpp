@@ -131,6 +131,7 @@ constexpr ProbeNumberedClass probe_numbered_classes[] = {
     // directory  device
     {"nvme", "nvme"},
     {"drm", "card"},
+    {"ieee80211", "phy"},
     {"hwmon", "hwmon"},
 };
 

@@ -125,6 +125,9 @@ TEST(ChipTitles, KeepThePartOfEachDeviceThatDiffersAndStaysPut) {
        {"amdgpu-0b", "amdgpu-0c"}},
       // Hex digits stay whole, and the shared ":00.0" goes.
       {"PCI functions", "amdgpu", {pci + "0000:0b:00.0", pci + "0000:0c:00.0"}, {"amdgpu-0b", "amdgpu-0c"}},
+      // Radios whose hardware monitor hangs off the wireless phy, as mt76's do.
+      {"wireless radios", "mt76", {pci + "0000:02:00.0/ieee80211/phy1", pci + "0000:03:00.0/ieee80211/phy0"},
+       {"mt76-02", "mt76-03"}},
       // Chips without a device are told apart by nothing that lasts: make_names_unique numbers them.
       {"virtual chips", "hwmon", {"/sys/devices/virtual/hwmon/hwmon1", "/sys/devices/virtual/hwmon/hwmon10"},
        {"hwmon", "hwmon"}},
