@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +22,7 @@ using namespace std::chrono_literals;
 
 constexpr size_t page = 4096;
 
+// Never closed: a queue's thread may be writing to it until the child exits.
 struct Pipe {
   int read = -1;
   int write = -1;
@@ -30,11 +30,6 @@ struct Pipe {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) == 0) read = ends[0], write = ends[1];
     if (one_page) fcntl(write, F_SETPIPE_SZ, int(page));
-  }
-  ~Pipe() {
-    for (int fd : {read, write}) {
-      if (fd >= 0) close(fd);
-    }
   }
   // What comes until `size` bytes are in, or `patience_ms` passes without a byte:
   // by default whatever is in it now.
@@ -51,42 +46,36 @@ struct Pipe {
   }
 };
 
-// In the child, as in the program: the queue's thread may still be writing when the
-// test closes the pipe's reading end.
-void ignore_broken_pipes() { signal(SIGPIPE, SIG_IGN); }
-
 // Page-long texts, each of its own letter, so that a text cut or lost shows.
 std::string text_number(int k) { return std::string(page, char('a' + k % 26)); }
 
 TEST(OutputQueue, NeverWaitsForAnUnreadPipeAndDropsWholeTextsPastItsBound) {
   const auto body = [] {
-    ignore_broken_pipes();
     Pipe out(true), notices;
     OutputQueue& queue = *new OutputQueue(out.write, 4 * page, notices.write);
-    int accepted = 0;
-    while (accepted < 100 && queue.push(text_number(accepted))) ++accepted;
-    // The bound, and a page or two the pipe and the writer hold.
-    if (accepted < 4 || accepted > 7) return 10 + accepted;
-    for (int more = 0; more < 5; ++more) {
-      if (queue.push(text_number(accepted))) return 2;
+    // What the queue took: the bound's four pages, and the page or two the pipe and the
+    // writer hold by then; later a text goes in whenever the writer made room.
+    std::string accepted;
+    int pushed = 0;
+    while (pushed < 100 && queue.push(text_number(pushed))) accepted += text_number(pushed++);
+    if (accepted.size() < 4 * page || accepted.size() > 7 * page) return 10 + pushed;
+    for (int more = 0; more < 10; ++more, ++pushed) {
+      if (queue.push(text_number(pushed))) accepted += text_number(pushed);
     }
-    if (notices.take() != console_dropped_line) return 3;
-    // Once the reader caught up, the accepted texts are all there, whole and in order.
-    std::string expected;
-    for (int k = 0; k < accepted; ++k) expected += text_number(k);
-    if (out.take(expected.size(), 1000) != expected) return 4;
+    if (notices.take() != console_dropped_line) return 2;
+    // Once a reader comes, what was taken is all there, whole and in order.
+    if (out.take(accepted.size(), 1000) != accepted) return 3;
     queue.drain(1s);
     // Dropping again is said again.
     while (queue.push(text_number(0))) {
     }
-    return notices.take() == console_dropped_line ? 0 : 5;
+    return notices.take() == console_dropped_line ? 0 : 4;
   };
   EXPECT_EQ(exit_status_in_child(body, 10s), 0);
 }
 
 TEST(OutputQueue, DrainWaitsForAReaderButNotForOneThatStopped) {
   const auto body = [] {
-    ignore_broken_pipes();
     Pipe out(true), notices;
     OutputQueue& queue = *new OutputQueue(out.write, 64 * page, notices.write);
     for (int k = 0; k < 8; ++k) queue.push(text_number(k));
