@@ -137,8 +137,8 @@ FILE* window_console() {
     console_queue = new OutputQueue(STDOUT_FILENO, console_queue_bound, STDERR_FILENO);
     std::atexit(drain_console_at_exit);
     FILE* opened = fopencookie(console_queue, "w", {nullptr, write_to_queue, nullptr, nullptr});
-    // Room for the largest table, so that each flushed text reaches the queue whole.
-    if (opened) setvbuf(opened, nullptr, _IOFBF, 64 * 1024);
+    // Unbuffered, each fputs reaches the queue whole, as one text.
+    if (opened) setvbuf(opened, nullptr, _IONBF, 0);
     return opened;
   }();
   return stream;
