@@ -12,14 +12,10 @@
 #include "app/cli/headless_run.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/monitor/monitor_state.h"
-#include "app/window/monitor_window.h"
-#include "app/cli/run_logging.h"
 #include "app/window/window_actions.h"
-#include "app/window/x_window.h"
 #include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"
-#include "toolkit/render/x_errors.h"
 
 namespace {
 
@@ -80,17 +76,7 @@ int main(int argc, char** argv) {
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;
-  app_theme = common.theme;
-  if (!open_app_display()) return 1;
-  // Before the worker exists: a read-back of a window partly off the screen must fail
-  // quietly rather than end the process.
-  install_x_error_handler();
-  const WindowRequest window = window_request(common);
-  create_app_window(window);
-  start_logging_and_capture(common);
-  show_app_window(window);
-  setup_app_styles();
-  build_monitor_window(own.plan, run_button_action);
+  if (!start_monitor_window(common, own.plan)) return 1;
   // The window opens with a first reading and a live run of the plan its entries show.
   sample_now();
   run_event_loop();

@@ -1,11 +1,10 @@
-// The monitor window itself, built as the entry builds it, on a private Xvfb: repaint_all
-// in each render mode, an Expose answered from the back buffer, and where a repaint's time
-// goes. Options the program takes (--theme NAME) pick the look; --zones 32 fills the
-// report with 32 sensors of a fixture tree first.
+// The monitor window itself, started as the entry starts it, on a private Xvfb:
+// repaint_all in each render mode, an Expose answered from the back buffer, a hover over
+// the chart, and where a repaint's time goes. Options the program takes (--theme NAME)
+// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,54 +15,43 @@
 
 #include "app/app_state.h"
 #include "app/cli/heatstrip_options.h"
-#include "app/window/input_routing.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
-#include "app/window/monitor_window.h"
 #include "app/monitor/sampling.h"
+#include "app/window/event_loop.h"
+#include "app/window/monitor_layout.h"
 #include "app/window/repaint.h"
 #include "app/window/window_actions.h"
 #include "app/window/window_view.h"
 #include "app/window/x_window.h"
 #include "bench/bench_figures.h"
 #include "tests/support/sysfs_tree.h"
+#include "tests/support/window_events.h"
 #include "tests/support/xvfb_server.h"
 #include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
-#include "toolkit/render/font_cache.h"
-#include "toolkit/render/composite_cache.h"
 #include "toolkit/render/frame.h"
-#include "toolkit/render/rgb.h"
-#include "toolkit/render/smooth_draw.h"
-#include "toolkit/render/style.h"
-#include "toolkit/render/text_width.h"
-#include "toolkit/render/x_errors.h"
+#include "toolkit/render/smooth_rect.h"
 
-// [SECTION] Accounting of wrapped calls
-// The link step (-Wl,--wrap=...) sends the toolkit's calls of these functions through the
+// [SECTION] Accounting of wrapped libX11 calls
+// The link step (-Wl,--wrap=...) sends the program's calls of these functions through the
 // __wrap_ versions below, which time them while `accounting` is on.
 namespace {
 
 enum Part {
-  composite,        // draw_smooth_rect, read-back, blend and put included
-  read_back,        // its XGetImage round trips
-  put_image,        // its XPutImage requests
-  geometry,         // its XGetGeometry round trips
-  colour_lookup,    // alloc_color (a cache hit, or one XAllocColor round trip)
+  read_back,        // XGetImage round trips (smooth shapes over what was painted before)
+  put_image,        // XPutImage requests (composited smooth shapes)
+  geometry,         // XGetGeometry round trips
   colour_trip,      // XAllocColor round trips
-  text_lookup,      // text_width and fit_text calls from other files
-  attributes_trip,  // XGetWindowAttributes round trips (back buffer)
+  attributes_trip,  // XGetWindowAttributes round trips (one a frame)
   part_count
 };
 
 const char* const part_names[part_count] = {
-    "read-back composites (draw_smooth_rect)", "  of which XGetImage round trips",
-    "  of which XPutImage",                    "  of which XGetGeometry round trips",
-    "colour lookups (alloc_color)",            "  of which XAllocColor round trips",
-    "text-width lookups (text_width, fit_text)", "XGetWindowAttributes round trips"};
-const char* const part_keys[part_count] = {"composite", "read_back",       "put_image",
-                                           "geometry",  "colour_lookup",   "colour_trip",
-                                           "text_lookup", "attributes_trip"};
+    "XGetImage round trips (read-backs)", "XPutImage (composited shapes)",
+    "XGetGeometry round trips", "XAllocColor round trips", "XGetWindowAttributes round trips"};
+const char* const part_keys[part_count] = {"read_back", "put_image", "geometry", "colour_trip",
+                                           "attributes_trip"};
 
 struct Account {
   long calls = 0;
@@ -73,14 +61,17 @@ struct Account {
 bool accounting = false;
 Account accounts[part_count];
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 template <typename Call>
 auto timed(Part part, Call&& call) {
   if (!accounting) return call();
   const auto start = std::chrono::steady_clock::now();
   auto result = call();
   accounts[part].calls += 1;
-  accounts[part].seconds +=
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  accounts[part].seconds += seconds_since(start);
   return result;
 }
 
@@ -93,13 +84,6 @@ Status __real_XGetGeometry(Display*, Drawable, Window*, int*, int*, unsigned*, u
                            unsigned*, unsigned*);
 Status __real_XGetWindowAttributes(Display*, Window, XWindowAttributes*);
 Status __real_XAllocColor(Display*, Colormap, XColor*);
-uint32_t __real__Z11alloc_colorP9_XDisplayiiii(Display*, int, int, int, int);
-int __real__Z10text_widthPK10LoadedFontSt17basic_string_viewIcSt11char_traitsIcEE(
-    const LoadedFont*, std::string_view);
-std::string __real__Z8fit_textB5cxx11RK5StyleSt17basic_string_viewIcSt11char_traitsIcEEi(
-    const Style&, std::string_view, int);
-bool __real__Z16draw_smooth_rectP9_XDisplaymP4_XGCiiiii3RgbS3_S3_dPKS3_(
-    Display*, Drawable, GC, int, int, int, int, int, Rgb, Rgb, Rgb, double, const Rgb*);
 
 XImage* __wrap_XGetImage(Display* d, Drawable w, int x, int y, unsigned width, unsigned height,
                          unsigned long planes, int format) {
@@ -121,29 +105,6 @@ Status __wrap_XGetWindowAttributes(Display* d, Window w, XWindowAttributes* attr
 Status __wrap_XAllocColor(Display* d, Colormap map, XColor* colour) {
   return timed(colour_trip, [&] { return __real_XAllocColor(d, map, colour); });
 }
-uint32_t __wrap__Z11alloc_colorP9_XDisplayiiii(Display* d, int screen, int r, int g, int b) {
-  return timed(colour_lookup, [&] { return __real__Z11alloc_colorP9_XDisplayiiii(d, screen, r, g, b); });
-}
-int __wrap__Z10text_widthPK10LoadedFontSt17basic_string_viewIcSt11char_traitsIcEE(
-    const LoadedFont* font, std::string_view text) {
-  return timed(text_lookup, [&] {
-    return __real__Z10text_widthPK10LoadedFontSt17basic_string_viewIcSt11char_traitsIcEE(font, text);
-  });
-}
-std::string __wrap__Z8fit_textB5cxx11RK5StyleSt17basic_string_viewIcSt11char_traitsIcEEi(
-    const Style& style, std::string_view text, int avail) {
-  return timed(text_lookup, [&] {
-    return __real__Z8fit_textB5cxx11RK5StyleSt17basic_string_viewIcSt11char_traitsIcEEi(style, text, avail);
-  });
-}
-bool __wrap__Z16draw_smooth_rectP9_XDisplaymP4_XGCiiiii3RgbS3_S3_dPKS3_(
-    Display* d, Drawable w, GC gc, int x0, int y0, int x1, int y1, int r, Rgb top, Rgb bottom,
-    Rgb border, double opacity, const Rgb* backdrop) {
-  return timed(composite, [&] {
-    return __real__Z16draw_smooth_rectP9_XDisplaymP4_XGCiiiii3RgbS3_S3_dPKS3_(
-        d, w, gc, x0, y0, x1, y1, r, top, bottom, border, opacity, backdrop);
-  });
-}
 }
 
 // [SECTION] The window
@@ -152,10 +113,19 @@ namespace {
 std::string look_name = "plain";
 int fixture_zones = 0;
 
-void wait_for_expose() {
+// The program's own handling of an event the server would send to the window.
+void dispatch(XEvent event) {
+  event.xany.display = app_display;
+  event.xany.window = app_window;
+  dispatch_event(event);
+}
+
+// The server's events up to the first Expose, handled as the loop handles them.
+void run_until_first_expose() {
   for (;;) {
     XEvent event;
     XNextEvent(app_display, &event);
+    dispatch_event(event);
     if (event.type == Expose && event.xexpose.window == app_window) return;
   }
 }
@@ -179,17 +149,9 @@ bool build_window(int argc, char** argv) {
                            heatstrip_option_table(own), log_field_names, common) != 0) {
     return false;
   }
-  app_theme = common.theme;
-  if (!open_app_display()) return false;
-  install_x_error_handler();
-  create_app_window(window_request(common));
-  show_app_window(window_request(common));
-  setup_app_styles();
-  build_monitor_window(RunPlan{}, run_button_action);
-  wait_for_expose();
+  if (!start_monitor_window(common, own.plan)) return false;
+  run_until_first_expose();
   if (fixture_zones > 0) fill_report(fixture_zones);
-  // As after the first Expose: from now on repaints keep the back buffer.
-  presented = true;
   repaint_all();
   XSync(app_display, False);
   return true;
@@ -203,40 +165,35 @@ void repaint_synced() {
   XSync(app_display, False);
 }
 
-// Everything painted again, as after an exposure the back buffer cannot answer.
-void repaint_everything_synced() {
-  invalidate_frame();
-  repaint_synced();
-}
-
 // [SECTION] Benchmarks
-// A repaint of everything; the shapes unchanged since the last frame are copied from the
-// server.
 void BM_RepaintAll(benchmark::State& state) {
   render_mode() = modes[state.range(0)];
   state.SetLabel(mode_names[state.range(0)]);
-  repaint_everything_synced();
-  for (auto _ : state) repaint_everything_synced();
+  repaint_synced();
+  for (auto _ : state) repaint_synced();
 }
 
-// The same with no shape kept from an earlier frame: every one composited anew.
+// The same with every smooth shape rendered anew, as for the first frame of a look.
 void BM_RepaintAllCold(benchmark::State& state) {
   render_mode() = RenderMode::retained;
   for (auto _ : state) {
-    composite_cache().clear(app_display);
-    repaint_everything_synced();
+    smooth_rect_cache().clear();
+    repaint_synced();
   }
 }
 
-// The pointer moving over the chart: the loop's motion routing and repaint.
+// The pointer moving over the chart, as the loop handles each motion: the graph paints
+// the crosshair and read-out over its picture.
 void BM_RepaintHover(benchmark::State& state) {
   render_mode() = RenderMode::retained;
-  repaint_everything_synced();
+  repaint_synced();
+  const WidgetBox chart = widget_box("zone_graph");
   int step = 0;
   for (auto _ : state) {
-    route_motion(60 + (step * 37) % 840, 130 + (step * 11) % 110);
+    dispatch(motion_event(chart.x + 40 + (step * 37) % (chart.width - 60),
+                          chart.y + 30 + (step * 11) % (chart.height - 80)));
     ++step;
-    repaint_synced();
+    XSync(app_display, False);
   }
 }
 
@@ -257,9 +214,7 @@ void BM_ExposeFromBackBuffer(benchmark::State& state) {
 void BM_ExposeImmediate(benchmark::State& state) {
   render_mode() = RenderMode::immediate;
   for (auto _ : state) {
-    if (!present_expose(app_display, app_window, 0, 0, default_window_width, default_window_height)) {
-      repaint_all();
-    }
+    dispatch(expose_event(0, 0, default_window_width, default_window_height));
     XSync(app_display, False);
   }
 }
@@ -271,26 +226,45 @@ BENCHMARK(BM_ExposeFromBackBuffer)->DenseRange(1, 2)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_ExposeImmediate)->Unit(benchmark::kMicrosecond);
 
 // [SECTION] Where a repaint's time goes
+// The program's own painters, each timed as it paints (what it costs this process; the
+// server works on its requests meanwhile), with the wrapped round trips beside them.
 void print_breakdown(const std::string& prefix) {
   constexpr int repaints = 300;
   render_mode() = RenderMode::retained;
-  repaint_everything_synced();
+  repaint_synced();
+  std::vector<FramePainter> painters = monitor_painters();
+  std::vector<double> painter_seconds(painters.size());
+  for (std::size_t row = 0; row < painters.size(); ++row) {
+    painters[row].paint = [&, row, paint = painters[row].paint](Drawable target) {
+      const auto start = std::chrono::steady_clock::now();
+      paint(target);
+      painter_seconds[row] += seconds_since(start);
+    };
+  }
   for (Account& account : accounts) account = {};
   accounting = true;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < repaints; ++i) repaint_everything_synced();
-  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (int i = 0; i < repaints; ++i) {
+    repaint_frame(app_display, app_window, app_background_pixel, painters);
+    XSync(app_display, False);
+  }
+  const double total = seconds_since(start);
   accounting = false;
 
   const double per_repaint_us = total / repaints * 1e6;
   std::printf("\nWhere a repaint of everything goes (retained mode, %s look, %d repaints, XSync after each): %.0f us each\n",
               look_name.c_str(), repaints, per_repaint_us);
   std::printf("  %-44s %10s %12s %8s\n", "part", "calls", "us/repaint", "share");
+  auto print_row = [&](const std::string& name, double calls, double us) {
+    std::printf("  %-44s %10.1f %12.1f %7.1f%%\n", name.c_str(), calls, us, 100 * us / per_repaint_us);
+  };
+  for (std::size_t row = 0; row < painters.size(); ++row) {
+    print_row(std::string("painting ") + monitor_widgets[row].name, 1, painter_seconds[row] / repaints * 1e6);
+  }
   for (int part = 0; part < part_count; ++part) {
     const Account& a = accounts[part];
     const double us = a.seconds / repaints * 1e6;
-    std::printf("  %-44s %10.1f %12.1f %7.1f%%\n", part_names[part], double(a.calls) / repaints, us,
-                100 * us / per_repaint_us);
+    print_row(part_names[part], double(a.calls) / repaints, us);
     record_figure(prefix + "breakdown." + part_keys[part] + ".us", us, "us");
     record_figure(prefix + "breakdown." + part_keys[part] + ".calls", double(a.calls) / repaints, "");
   }

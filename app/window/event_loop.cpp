@@ -7,17 +7,20 @@
 #include <string_view>
 
 #include "app/app_state.h"
+#include "app/cli/run_logging.h"
+#include "app/monitor/monitor_state.h"
+#include "app/monitor/sampling.h"
 #include "app/window/input_routing.h"
 #include "app/window/keyboard_focus.h"
 #include "app/window/loop_timeout.h"
-#include "app/monitor/monitor_state.h"
-#include "app/monitor/sampling.h"
 #include "app/window/monitor_window.h"
-#include "app/window/window_actions.h"
 #include "app/window/repaint.h"
+#include "app/window/window_actions.h"
 #include "app/window/x_window.h"
 #include "toolkit/capture/run_end.h"
+#include "toolkit/options/common_options.h"
 #include "toolkit/render/frame.h"
+#include "toolkit/render/x_errors.h"
 
 namespace {
 
@@ -35,7 +38,6 @@ void handle_key(XKeyEvent& event) {
 // to lay out for, once.
 void handle_configure(const XConfigureEvent& event) {
   if (event.window != app_window) return;
-  forget_window_attributes();
   XConfigureEvent latest = event;
   XEvent queued;
   while (XCheckTypedWindowEvent(app_display, app_window, ConfigureNotify, &queued)) {
@@ -62,7 +64,23 @@ bool motion_queued_next() {
   return next.type == MotionNotify;
 }
 
-// True when the loop must end.
+}  // namespace
+
+bool start_monitor_window(const CommonOptions& common, const RunPlan& plan) {
+  app_theme = common.theme;
+  if (!open_app_display()) return false;
+  // Before the worker exists: a read-back of a window partly off the screen must fail
+  // quietly rather than end the process.
+  install_x_error_handler();
+  const WindowRequest window = window_request(common);
+  create_app_window(window);
+  start_logging_and_capture(common);
+  show_app_window(window);
+  setup_app_styles();
+  build_monitor_window(plan, run_button_action);
+  return true;
+}
+
 bool dispatch_event(XEvent& event) {
   switch (event.type) {
     case KeyPress:
@@ -75,14 +93,13 @@ bool dispatch_event(XEvent& event) {
       if (route_release(event.xbutton.x, event.xbutton.y, event.xbutton.button)) repaint_all();
       return false;
     case MotionNotify:
-      route_motion(event.xmotion.x, event.xmotion.y);
-      // The graph's hover lines follow the pointer; of a burst of motion only the last
-      // needs painting, or a fast pointer queues repaints faster than they are drawn.
-      if (!motion_queued_next()) repaint_all();
+      // Of a burst of motion only the last needs handling, or a fast pointer queues
+      // paints faster than they are drawn.
+      if (!motion_queued_next() && route_motion(event.xmotion.x, event.xmotion.y)) repaint_all();
       return false;
     case LeaveNotify:
       // Into a window of our own is not out of it (the window has no children today).
-      if (event.xcrossing.detail != NotifyInferior && route_leave()) repaint_all();
+      if (event.xcrossing.detail != NotifyInferior) route_leave();
       return false;
     case Expose:
       handle_expose(event.xexpose);
@@ -93,11 +110,6 @@ bool dispatch_event(XEvent& event) {
       return is_close_request(event);
     case ConfigureNotify:
       handle_configure(event.xconfigure);
-      return false;
-    case MapNotify:
-    case UnmapNotify:
-    case ReparentNotify:
-      forget_window_attributes();
       return false;
     case FocusIn:
     case FocusOut:
@@ -111,6 +123,8 @@ bool dispatch_event(XEvent& event) {
       return false;
   }
 }
+
+namespace {
 
 // True when the wait ran out with nothing to read.
 bool wait_for_connection() {

@@ -96,28 +96,32 @@ bool route_release(int x, int y, int button) {
          first_to_take<Graph>([&](Graph& graph) { return on_release(graph, button); });
 }
 
-void route_motion(int x, int y) {
+bool route_motion(int x, int y) {
+  bool changed = false;
   // A drag-selecting entry follows the pointer; otherwise the graph hovers and pans.
   if (first_to_take<TextEntry>([&](TextEntry& entry) {
         if (!entry.mouse_selecting) return false;
+        const int caret = entry.caret, scroll = entry.scroll_x;
         on_drag(entry, x);
+        changed = entry.caret != caret || entry.scroll_x != scroll;
         return true;
       })) {
-    return;
+    return changed;
   }
   first_to_take<Graph>([&](Graph& graph) {
+    const double start = graph.view_start;
     on_motion(graph, x, y);
+    changed = graph.view_start != start;
     return true;
   });
+  return changed;
 }
 
-bool route_leave() {
-  bool hovered = false;
-  first_to_take<Graph>([&](Graph& graph) {
-    hovered = on_leave(graph) || hovered;
+void route_leave() {
+  first_to_take<Graph>([](Graph& graph) {
+    on_leave(graph);
     return false;
   });
-  return hovered;
 }
 
 bool route_window_focus(bool focused) {

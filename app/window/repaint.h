@@ -1,11 +1,15 @@
 #pragma once
+#include <vector>
+
+#include "toolkit/render/frame.h"
 #include "toolkit/render/x_forward.h"
 
-// Shows the widgets in their table's order over the window's background and keeps the
-// frame as the back buffer. Only the widgets whose state changed since the last frame,
-// and what they overlap, are painted again; the window ends up exactly as a repaint of
-// everything would leave it.
+// Paints every widget, in the table's order, into the back buffer over the window's
+// background and shows it in the window in one copy.
 void repaint_all();
+
+// The frame's painters: one per widget, in the table's order, each with its reach.
+std::vector<FramePainter> monitor_painters();
 
 // Paints every widget in order into `target`, which holds the bare background.
 void paint_monitor_widgets(Drawable target);

@@ -78,9 +78,9 @@ END {
     }
     t = val(w "breakdown.total.us")
     if (t != "n/a" && t > 0) {
-      split("composite read_back put_image geometry colour_lookup text_lookup attributes_trip", parts, " ")
-      split("read-back composites|  XGetImage round trips|  XPutImage|  XGetGeometry round trips|colour lookups|text-width lookups|XGetWindowAttributes round trips", labels, "|")
-      for (q = 1; q <= 7; q++) {
+      split("read_back put_image geometry colour_trip attributes_trip", parts, " ")
+      split("XGetImage round trips (read-backs)|XPutImage (composited shapes)|XGetGeometry round trips|XAllocColor round trips|XGetWindowAttributes round trips", labels, "|")
+      for (q = 1; q <= 5; q++) {
         u = val(w "breakdown." parts[q] ".us")
         row("  share: " labels[q] " (" fmt(val(w "breakdown." parts[q] ".calls"), 0) " calls)",
             sprintf("%.1f %%", 100 * u / t), "(reported)", "")
@@ -112,7 +112,7 @@ END {
   row("4 repaint_all, retained, dark theme, rounded, 6 zones", fmt(r, 0) " us", "<= 1500 us",
       r == "n/a" ? "" : verdict(r <= 1500))
   r = val("window.github-dark.6zones.BM_RepaintAllCold")
-  row("4 the same with no shape kept from an earlier frame", fmt(r, 0) " us", "(reported)", "")
+  row("4 the same with every smooth shape rendered anew", fmt(r, 0) " us", "(reported)", "")
   for (li = 1; li <= 2; li++) {
     look = (li == 1) ? "plain" : "github-dark.6zones"
     r = val("window." look ".BM_RepaintHover")

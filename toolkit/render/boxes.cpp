@@ -8,6 +8,7 @@
 #include "toolkit/render/font_cache.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/smooth_draw.h"
+#include "toolkit/render/smooth_rect.h"
 #include "toolkit/render/style.h"
 
 bool panel_drawn_smooth = false;
@@ -74,6 +75,26 @@ void draw_box(Display* display, Drawable d, GC gc, const Style& style, int left,
   }
   fill_box(display, d, gc, style, left, top, right, bottom);
   outline_box(display, d, gc, style, left, top, right, bottom);
+}
+
+void draw_boxes(Display* display, Drawable d, GC gc, const Style& style,
+                const std::vector<PixelRect>& boxes) {
+  if (rounded_active() && style.has_rgb) {
+    const ShadedColours c = shaded_from_fill(style);
+    std::vector<SmoothShape> shapes;
+    for (const PixelRect& b : boxes) {
+      shapes.push_back({b.x0, b.y0, b.x1, b.y1, box_radius(style, b.x0, b.y0, b.x1, b.y1), c.top,
+                        c.bottom, c.border, 1.0, nullptr});
+    }
+    if (draw_smooth_rects(display, d, gc, shapes)) return;
+  }
+  for (const PixelRect& b : boxes) draw_box(display, d, gc, style, b.x0, b.y0, b.x1, b.y1);
+}
+
+int box_overhang() {
+  if (!rounded_active()) return 2;
+  const RoundedLook& look = rounded_look();
+  return smooth_rect_margin(look.shadow_offset, look.shadow_blur, look.shadow_opacity);
 }
 
 void draw_button_body(Display* display, Drawable d, GC gc, const Style& style, int left, int top,

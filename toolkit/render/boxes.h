@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "toolkit/render/pixel_rect.h"
 #include "toolkit/render/rgb.h"
 #include "toolkit/render/style.h"
 #include "toolkit/render/x_forward.h"
@@ -22,6 +25,13 @@ void fill_panel(Display* display, Drawable d, GC gc, const Style& style, int lef
                 bool white_substitution);
 void draw_box(Display* display, Drawable d, GC gc, const Style& style, int left, int top,
               int right, int bottom);
+// draw_box for each box in turn; while rounding is active their smooth shapes are
+// composited together, over one read-back of what lies under them all.
+void draw_boxes(Display* display, Drawable d, GC gc, const Style& style,
+                const std::vector<PixelRect>& boxes);
+// How far past its box a primitive may draw: the soft edge and shadow of its smooth shape
+// while rounding is active, otherwise its outline.
+int box_overhang();
 void fill_box(Display* display, Drawable d, GC gc, const Style& style, int left, int top,
               int right, int bottom);
 void draw_button_body(Display* display, Drawable d, GC gc, const Style& style, int left, int top,

@@ -3,11 +3,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
-
-#include "toolkit/render/frame_canvas.h"
-#include "toolkit/render/frame_plan.h"
-#include "toolkit/render/smooth_draw.h"
 
 BackBuffer back_buffer;
 bool presented = false;
@@ -18,46 +15,25 @@ namespace {
 // reads the last frame out of it. Taken before any Xlib lock, never inside one.
 std::mutex frame_lock;
 
-// What the last frame painted, for the next one to repaint only what changed.
-struct FrameHistory {
-  Window window = 0;
-  // The back buffer holds the whole last frame.
-  bool complete = false;
-  std::vector<PixelRect> extents, contents;
-  std::vector<uint64_t> body_versions, content_versions;
-  // Partial frames are painted here first.
-  Pixmap scratch = 0;
-  int scratch_width = 0, scratch_height = 0;
-};
-FrameHistory history;
-uint64_t last_version = 0;
+// The pixmap holds the last frame painted for back_buffer.window; false after a frame
+// that had to be painted straight into the window.
+bool frame_in_pixmap = false;
 
-struct KnownAttributes {
-  Window window = 0;
-  bool known = false;
-  XWindowAttributes attributes{};
-};
-KnownAttributes known_attributes;
-
-bool window_attributes(Display* display, Window window, XWindowAttributes& attributes) {
-  KnownAttributes& known = known_attributes;
-  if (known.known && known.window == window) {
-    attributes = known.attributes;
-    return true;
-  }
-  known.known = false;
-  if (!XGetWindowAttributes(display, window, &attributes)) return false;
-  known = {window, true, attributes};
-  return true;
-}
+FrameCanvas* canvas_now = nullptr;
 
 }  // namespace
 
-void forget_window_attributes() { known_attributes.known = false; }
+FrameCanvas* active_canvas() { return canvas_now; }
 
-void invalidate_frame() {
-  history.complete = false;
-  forget_window_attributes();
+bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial) {
+  if (next_serial != canvas.start_serial) return false;
+  for (const PixelRect& reach : canvas.reached) {
+    if (overlaps(reach, area)) return false;
+  }
+  for (const FrameShape& shape : canvas.shapes) {
+    if (!shape.known && overlaps(shape.ink, area)) return false;
+  }
+  return true;
 }
 
 std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int width, int height,
@@ -73,9 +49,8 @@ std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int widt
   return CopyRect{0, 0, buffer_width, buffer_height};
 }
 
-namespace {
-
-bool answered_from_buffer(Display* display, Window window, int x, int y, int width, int height) {
+bool present_expose(Display* display, Window window, int x, int y, int width, int height) {
+  presented = true;
   const RenderMode mode = render_mode();
   if (mode == RenderMode::immediate) return false;
   BackBuffer& buffer = back_buffer;
@@ -92,15 +67,6 @@ bool answered_from_buffer(Display* display, Window window, int x, int y, int wid
   }
   XFlush(display);
   return true;
-}
-
-}  // namespace
-
-bool present_expose(Display* display, Window window, int x, int y, int width, int height) {
-  presented = true;
-  if (answered_from_buffer(display, window, x, y, width, height)) return true;
-  invalidate_frame();
-  return false;
 }
 
 namespace {
@@ -122,66 +88,26 @@ void fit_frame_pixmap(Display* display, Window window, const XWindowAttributes& 
   buffer.width = attributes.width;
   buffer.height = attributes.height;
   buffer.valid = false;
-  history.complete = false;
-  remember_drawable_size(buffer.pixmap, buffer.width, buffer.height);
 }
 
-Pixmap fit_scratch(Display* display, Window window, const XWindowAttributes& attributes) {
-  const BackBuffer& buffer = back_buffer;
-  if (history.scratch && history.scratch_width == buffer.width &&
-      history.scratch_height == buffer.height) {
-    return history.scratch;
+// Copies between pixmaps and the window that are always whole: no GraphicsExpose or
+// NoExpose event is wanted back for any of them.
+GC copy_gc(Display* display) {
+  GC gc = DefaultGC(display, DefaultScreen(display));
+  XSetGraphicsExposures(display, gc, False);
+  return gc;
+}
+
+void paint_in_order(Display* display, FrameCanvas& canvas,
+                    const std::vector<FramePainter>& painters) {
+  canvas_now = &canvas;
+  for (const FramePainter& painter : painters) {
+    if (!painter.paint) continue;
+    canvas.start_serial = XNextRequest(display);
+    painter.paint(canvas.target);
+    if (XNextRequest(display) != canvas.start_serial) canvas.reached.push_back(painter.reach);
   }
-  if (history.scratch) XFreePixmap(display, history.scratch);
-  history.scratch = XCreatePixmap(display, window, unsigned(buffer.width),
-                                  unsigned(buffer.height), unsigned(attributes.depth));
-  history.scratch_width = buffer.width;
-  history.scratch_height = buffer.height;
-  return history.scratch;
-}
-
-void fill(Display* display, Drawable d, GC gc, unsigned long pixel, const PixelRect& r) {
-  XSetForeground(display, gc, pixel);
-  XFillRectangle(display, d, gc, r.x0, r.y0, unsigned(r.width()), unsigned(r.height()));
-}
-
-void copy(Display* display, Drawable from, Drawable to, GC gc, const PixelRect& r) {
-  XCopyArea(display, from, to, gc, r.x0, r.y0, unsigned(r.width()), unsigned(r.height()), r.x0,
-            r.y0);
-}
-
-bool reaches(const PixelRect& extent, const FrameCanvas& canvas) {
-  if (canvas.parts.empty()) return overlaps(extent, canvas.clip);
-  return std::any_of(canvas.parts.begin(), canvas.parts.end(),
-                     [&](const PixelRect& part) { return overlaps(extent, part); });
-}
-
-// Paints the widgets that reach canvas.clip into canvas.target, which holds the background
-// there.
-void paint_widgets_into(Display* display, FrameCanvas& canvas,
-                        const std::vector<FrameWidget>& widgets) {
-  begin_canvas(&canvas);
-  for (int i = 0; i < int(widgets.size()); ++i) {
-    if (!widgets[i].paint || !reaches(widgets[i].extent, canvas)) continue;
-    begin_canvas_widget(display, i);
-    widgets[i].paint(canvas.target);
-  }
-  end_canvas();
-}
-
-PixelRect content_of(const FrameWidget& widget) {
-  return widget.content.empty() ? widget.extent : widget.content;
-}
-
-// New versions for the widgets that changed; all of them new when the last frame's list of
-// widgets does not match.
-void advance_versions(const std::vector<FrameWidget>& widgets, bool fresh) {
-  history.body_versions.resize(widgets.size());
-  history.content_versions.resize(widgets.size());
-  for (std::size_t i = 0; i < widgets.size(); ++i) {
-    if (fresh || widgets[i].changed) history.content_versions[i] = ++last_version;
-    if (fresh || (widgets[i].changed && widgets[i].body_changed)) history.body_versions[i] = ++last_version;
-  }
+  canvas_now = nullptr;
 }
 
 }  // namespace
@@ -196,90 +122,59 @@ bool with_last_frame(Window window,
 }
 
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
-                   const std::function<void(Drawable target)>& paint_widgets) {
-  invalidate_frame();
-  FrameWidget everything;
-  everything.extent = {-(1 << 15), -(1 << 15), 1 << 15, 1 << 15};
-  everything.changed = true;
-  everything.paint = paint_widgets;
-  repaint_frame(display, window, background_pixel, {everything});
+                   const std::function<void(Drawable target)>& paint) {
+  repaint_frame(display, window, background_pixel,
+                std::vector<FramePainter>{{{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, paint}});
 }
 
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
-                   const std::vector<FrameWidget>& widgets) {
+                   const std::vector<FramePainter>& painters) {
   std::lock_guard<std::mutex> hold(frame_lock);
   XWindowAttributes attributes;
-  if (!window_attributes(display, window, attributes)) {
-    for (const FrameWidget& widget : widgets) {
-      if (widget.paint) widget.paint(window);
+  if (!XGetWindowAttributes(display, window, &attributes)) {
+    for (const FramePainter& painter : painters) {
+      if (painter.paint) painter.paint(window);
     }
     XFlush(display);
-    history.complete = false;
+    frame_in_pixmap = false;
     return;
   }
   fit_frame_pixmap(display, window, attributes);
   BackBuffer& buffer = back_buffer;
-  GC gc = DefaultGCOfScreen(attributes.screen);
-  // The copies below are from pixmaps that are always whole: no GraphicsExpose or
-  // NoExpose event is wanted back for each frame.
-  XSetGraphicsExposures(display, gc, False);
-
-  const PixelRect whole{0, 0, buffer.width, buffer.height};
-  const bool fresh = !history.complete || history.window != window ||
-                     history.extents.size() != widgets.size();
-  FramePlan plan;
-  plan.full = true;
-  plan.damage = whole;
-  if (!fresh) {
-    std::vector<WidgetChange> changes;
-    changes.reserve(widgets.size());
-    for (std::size_t i = 0; i < widgets.size(); ++i) {
-      if (widgets[i].body_changed) {
-        changes.push_back({history.extents[i], widgets[i].extent, widgets[i].changed,
-                           widgets[i].parts});
-      } else {
-        changes.push_back({history.contents[i], content_of(widgets[i]), widgets[i].changed,
-                           widgets[i].parts});
-      }
-    }
-    plan = plan_frame(changes, whole);
-  }
-  // The versions follow the widgets' states, which an unknown window content leaves alone.
-  advance_versions(widgets, history.window != window || history.extents.size() != widgets.size());
-
+  GC gc = copy_gc(display);
+  XSetForeground(display, gc, background_pixel);
+  XFillRectangle(display, buffer.pixmap, gc, 0, 0, unsigned(buffer.width), unsigned(buffer.height));
   FrameCanvas canvas;
+  canvas.target = buffer.pixmap;
   canvas.width = buffer.width;
   canvas.height = buffer.height;
   canvas.background = uint32_t(background_pixel & 0xffffff);
-  canvas.widgets.reserve(widgets.size());
-  for (std::size_t i = 0; i < widgets.size(); ++i) {
-    canvas.widgets.push_back({widgets[i].extent, content_of(widgets[i]), history.body_versions[i],
-                              history.content_versions[i]});
-  }
-  if (plan.full) {
-    canvas.target = buffer.pixmap;
-    canvas.clip = whole;
-    fill(display, buffer.pixmap, gc, background_pixel, whole);
-    paint_widgets_into(display, canvas, widgets);
-    copy(display, buffer.pixmap, window, gc, whole);
-  } else if (!plan.damage.empty()) {
-    canvas.target = fit_scratch(display, window, attributes);
-    canvas.clip = plan.damage;
-    canvas.parts = plan.parts;
-    for (const PixelRect& part : plan.parts) fill(display, canvas.target, gc, background_pixel, part);
-    paint_widgets_into(display, canvas, widgets);
-    for (const PixelRect& part : plan.parts) copy(display, canvas.target, buffer.pixmap, gc, part);
-    for (const PixelRect& part : plan.parts) copy(display, buffer.pixmap, window, gc, part);
-  }
-  history.window = window;
-  history.complete = true;
-  history.extents.clear();
-  history.contents.clear();
-  for (const FrameWidget& widget : widgets) {
-    history.extents.push_back(widget.extent);
-    history.contents.push_back(content_of(widget));
-  }
+  paint_in_order(display, canvas, painters);
+  XCopyArea(display, buffer.pixmap, window, gc, 0, 0, unsigned(buffer.width),
+            unsigned(buffer.height), 0, 0);
   XFlush(display);
+  frame_in_pixmap = true;
   buffer.valid = render_mode() != RenderMode::immediate && presented &&
                  attributes.map_state == IsViewable;
+}
+
+void repaint_areas(Display* display, Window window, const std::vector<PixelRect>& areas,
+                   const std::function<void(Drawable target)>& paint) {
+  std::lock_guard<std::mutex> hold(frame_lock);
+  const BackBuffer& buffer = back_buffer;
+  if (!frame_in_pixmap || !buffer.pixmap || buffer.window != window) {
+    paint(window);
+    XFlush(display);
+    return;
+  }
+  paint(buffer.pixmap);
+  GC gc = copy_gc(display);
+  const PixelRect whole{0, 0, buffer.width, buffer.height};
+  for (const PixelRect& area : areas) {
+    const PixelRect shown = intersection(area, whole);
+    if (shown.empty()) continue;
+    XCopyArea(display, buffer.pixmap, window, gc, shown.x0, shown.y0, unsigned(shown.width()),
+              unsigned(shown.height()), shown.x0, shown.y0);
+  }
+  XFlush(display);
 }

@@ -1,10 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "toolkit/render/pixel_rect.h"
 #include "toolkit/render/render_mode.h"
+#include "toolkit/render/smooth_rect.h"
 #include "toolkit/render/x_forward.h"
 
 // Every frame is painted off screen into the back buffer's pixmap, then copied to the
@@ -28,51 +30,38 @@ extern BackBuffer back_buffer;
 extern bool presented;
 
 /* Presentation */
-// True when the exposure was repaired from the back buffer; false: repaint everything (the
-// next repaint_frame does).
+// True when the exposure was repaired from the back buffer; false: repaint everything.
 bool present_expose(Display* display, Window window, int x, int y, int width, int height);
-// Fills the pixmap with the window's background, lets paint_widgets draw into it, and
-// shows it in the window. Starting each frame from the bare background matters: shapes
-// blend their soft edges and shadows with what lies under them, so painting over the
-// previous frame would darken those shadows a little more on every repaint. The copy
-// then answers later exposures when the mode keeps one, the window is viewable and
-// exposures have begun. Holds the frame lock that with_last_frame waits for.
-void repaint_frame(Display* display, Window window, unsigned long background_pixel,
-                   const std::function<void(Drawable target)>& paint_widgets);
 
-// One widget of a frame, in paint order.
-struct FrameWidget {
-  PixelRect extent;  // every pixel its paint can touch now
-  bool changed = false;  // its state differs from the one the last frame painted
+// One painter of a frame, and where its drawing reaches, besides the shadows of its smooth
+// shapes, which the frame sees for itself.
+struct FramePainter {
+  PixelRect reach;
   std::function<void(Drawable target)> paint;
-  // Where it paints other than its smooth body (empty: all of the extent), and whether
-  // the change reached the body. A change to the content only repaints the content.
-  PixelRect content;
-  bool body_changed = true;
-  // When not empty, all that the change can have altered (see WidgetChange).
-  std::vector<PixelRect> parts;
 };
 
-// The same frame as above, repainting only what changed since the last one: the area the
-// changed widgets covered then or cover now (or the few rectangles it is made of) is
-// filled with the background, every widget that reaches it is painted again in order
-// into a scratch pixmap, clipped to that area (a painter that sets a clip of its own may
-// draw past it, which must not reach the back buffer), smooth shapes only inside the
-// area, and only that area is copied to the back buffer and the window. The
-// result is pixel for pixel the frame a repaint of everything would give. The whole frame
-// is painted the first time, after invalidate_frame, for another window or size, or when
-// most of the window changed. Holds the frame lock that with_last_frame waits for.
+// Fills the pixmap with the window's background, lets the painters draw into it in their
+// order, and copies it to the window once. Starting each frame from the bare background
+// matters: shapes blend their soft edges and shadows with what lies under them, so
+// painting over the previous frame would darken those shadows a little more on every
+// repaint. Under a smooth shape the frame knows every pixel while no painter's drawing
+// reaches there (its own painter has drawn nothing yet): the background, and the shapes
+// it composited there itself; such a shape is composited in memory, without reading the
+// pixmap back. The copy then answers later exposures when the
+// mode keeps one, the window is viewable and exposures have begun. Holds the frame lock
+// that with_last_frame waits for.
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
-                   const std::vector<FrameWidget>& widgets);
-// The next repaint_frame paints everything: the window's contents are not known to be the
-// last frame (an exposure the back buffer did not answer). It asks the server for the
-// window's attributes again, too.
-void invalidate_frame();
-// The window's size, depth and map state, once asked for, are kept between the frames of
-// the repaint_frame that repaints only what changed, sparing a round trip to the server
-// on every frame. The event loop calls this when the server reports a change of them
-// (ConfigureNotify, MapNotify, UnmapNotify, ReparentNotify).
-void forget_window_attributes();
+                   const std::vector<FramePainter>& painters);
+// The same with one painter that may draw anywhere.
+void repaint_frame(Display* display, Window window, unsigned long background_pixel,
+                   const std::function<void(Drawable target)>& paint);
+
+// Paints over part of the last frame of `window`: `paint` draws into the back buffer, all
+// of it inside `areas`, and just those areas are then shown in the window. Without a
+// frame of `window` to paint over, `paint` draws straight into the window. Holds the
+// frame lock.
+void repaint_areas(Display* display, Window window, const std::vector<PixelRect>& areas,
+                   const std::function<void(Drawable target)>& paint);
 
 /* The last frame, for another thread */
 // Runs `read` with the pixmap and size of the last frame painted for `window`, while no
@@ -82,6 +71,31 @@ void forget_window_attributes();
 // X requests of its own but must not paint.
 bool with_last_frame(Window window,
                      const std::function<void(Pixmap pixmap, int width, int height)>& read);
+
+/* The frame being painted, for the smooth shapes */
+// A smooth shape drawn into the frame: its buffer's key and top-left corner, its ink, and
+// whether it was composited over pixels the frame knew.
+struct FrameShape {
+  SmoothRectKey key;
+  int left = 0, top = 0;
+  PixelRect ink;
+  bool known = false;
+};
+struct FrameCanvas {
+  Drawable target = 0;
+  int width = 0, height = 0;
+  uint32_t background = 0;  // 0xRRGGBB the frame was filled with
+  std::vector<PixelRect> reached;  // by the earlier painters that drew
+  std::vector<FrameShape> shapes;  // in the order they were drawn
+  unsigned long start_serial = 0;  // the X request serial when the current painter began
+};
+// The canvas of the frame being painted, or nullptr between frames.
+FrameCanvas* active_canvas();
+// True when the frame knows every pixel under `area` of its target: the current painter
+// has sent no request yet, no earlier painter reached the area, and each shape drawn over
+// it was composited over known pixels. They are then the background with those shapes
+// composited over it in order.
+bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial);
 
 /* Expose geometry (pure) */
 // What the back buffer copies to answer an exposure of (x, y, width, height) on a buffer of

@@ -15,19 +15,20 @@ uint32_t load_le32(const char* p) {
 void read_window_pixels(XImage* image, const SmoothRectBuffer& shape, int shape_x, int shape_y,
                         int width, int height, std::vector<uint32_t>& pixels) {
   pixels.resize(std::size_t(width) * height);
-  read_window_pixels(image, shape, shape_x, shape_y, width, height, pixels.data(),
+  read_window_pixels(image, &shape, shape_x, shape_y, width, height, pixels.data(),
                      std::size_t(width));
 }
 
-void read_window_pixels(XImage* image, const SmoothRectBuffer& shape, int shape_x, int shape_y,
+void read_window_pixels(XImage* image, const SmoothRectBuffer* shape, int shape_x, int shape_y,
                         int width, int height, uint32_t* out, std::size_t out_stride) {
   const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
   for (int y = 0; y < height; ++y) {
-    const uint32_t* src = shape.pixels.data() + std::size_t(shape_y + y) * shape.width + shape_x;
+    const uint32_t* src =
+        shape ? shape->pixels.data() + std::size_t(shape_y + y) * shape->width + shape_x : nullptr;
     const char* row = image->data + std::size_t(y) * image->bytes_per_line;
     uint32_t* dst = out + std::size_t(y) * out_stride;
     for (int x = 0; x < width; ++x) {
-      if (src[x] >> 24 == 255) {
+      if (src && src[x] >> 24 == 255) {
         dst[x] = 0;
         continue;
       }

@@ -13,6 +13,7 @@ struct _XImage;
 // 32-bit LSB-first images are read as words, others through the image's pixel accessor.
 void read_window_pixels(_XImage* image, const SmoothRectBuffer& shape, int shape_x, int shape_y,
                         int width, int height, std::vector<uint32_t>& pixels);
-// The same into part of a larger buffer: row y goes to out + y * out_stride.
-void read_window_pixels(_XImage* image, const SmoothRectBuffer& shape, int shape_x, int shape_y,
+// The same into part of a larger buffer: row y goes to out + y * out_stride. Without a
+// shape every pixel is read.
+void read_window_pixels(_XImage* image, const SmoothRectBuffer* shape, int shape_x, int shape_y,
                         int width, int height, uint32_t* out, std::size_t out_stride);

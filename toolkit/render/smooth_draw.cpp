@@ -7,37 +7,25 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
-#include "toolkit/render/composite_cache.h"
-#include "toolkit/render/frame_canvas.h"
+#include "toolkit/render/frame.h"
 #include "toolkit/render/read_back.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/smooth_rect.h"
 
 namespace {
 
-struct KnownDrawable {
-  Drawable drawable = 0;
-  int width = 0;
-  int height = 0;
-};
-KnownDrawable known_drawable;
-
 // Composites are done a band of rows at a time, so that a large panel never needs a
 // buffer (or a read-back image) of its whole size at once.
 constexpr long pixels_per_band = 32 * 1024;
 
-bool drawable_size(Display* display, Drawable d, int& width, int& height) {
-  if (const FrameCanvas* canvas = active_canvas(); canvas && canvas->target == d) {
+// The frame being painted knows its target's size; any other drawable is asked.
+bool drawable_size(Display* display, Drawable d, const FrameCanvas* canvas, int& width,
+                   int& height) {
+  if (canvas) {
     width = canvas->width;
     height = canvas->height;
-    return true;
-  }
-  if (d != 0 && d == known_drawable.drawable) {
-    width = known_drawable.width;
-    height = known_drawable.height;
     return true;
   }
   Window root;
@@ -62,9 +50,10 @@ const SmoothRectBuffer& cached_render(const SmoothRectKey& key) {
 }
 
 // Reads the drawable's pixels of `area` into the band buffer `base`, whose top-left corner
-// is (X0, Y0) and whose rows are `stride` wide; (left, top) is where the shape's buffer
-// starts. False when the server returns no image, as for a window partly off the screen.
-bool read_back(Display* display, Drawable d, const SmoothRectBuffer& shape, int left, int top,
+// is (X0, Y0) and whose rows are `stride` wide. With a lone shape (buffer at left, top)
+// the pixels it covers opaquely are skipped. False when the server returns no image, as
+// for a window partly off the screen.
+bool read_back(Display* display, Drawable d, const SmoothRectBuffer* shape, int left, int top,
                const PixelRect& area, uint32_t* base, int X0, int Y0, int stride) {
   const int width = area.x1 - area.x0;
   const int height = area.y1 - area.y0;
@@ -78,9 +67,10 @@ bool read_back(Display* display, Drawable d, const SmoothRectBuffer& shape, int 
   return true;
 }
 
-// Puts 32-bit pixels at (x, y) through an image that borrows them, marked LSB first.
+// Puts the `parts` of a width x height buffer of 32-bit pixels whose top-left corner lies
+// at (x, y), through an image that borrows them, marked LSB first.
 bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixels, int x, int y,
-                int width, int height) {
+                int width, int height, const std::vector<PixelRect>& parts) {
   if constexpr (std::endian::native == std::endian::big) {
     for (uint32_t& p : pixels) p = __builtin_bswap32(p);
   }
@@ -93,49 +83,135 @@ bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixe
   const bool usable = image->bits_per_pixel == 32 && image->bytes_per_line == 4 * width;
   if (usable) {
     image->byte_order = LSBFirst;
-    XPutImage(display, d, gc, image, 0, 0, x, y, width, height);
+    for (const PixelRect& part : parts) {
+      XPutImage(display, d, gc, image, part.x0 - x, part.y0 - y, part.x0, part.y0,
+                unsigned(part.width()), unsigned(part.height()));
+    }
   }
   image->data = nullptr;
   XDestroyImage(image);
   return usable;
 }
 
-// Where a shape's composite goes: into the drawable itself, or into a pixmap that holds
-// `origin` of the drawable at its (0, 0).
-struct Destination {
-  Drawable drawable;
-  GC gc;
-  int origin_x = 0, origin_y = 0;
-};
+bool put_pixels(Display* display, Drawable d, GC gc, std::vector<uint32_t>& pixels, int x, int y,
+                int width, int height) {
+  return put_pixels(display, d, gc, pixels, x, y, width, height, {{x, y, x + width, y + height}});
+}
+
+// Fills the opaque interior `hole` of the shape with its rows' colours, a rectangle for
+// each run of rows of one colour: far fewer bytes to the server than the pixels.
+void fill_interior(Display* display, Drawable d, GC gc, const SmoothRectBuffer& shape, int left,
+                   int top, const PixelRect& hole) {
+  XGCValues saved;
+  XGetGCValues(display, gc, GCForeground, &saved);
+  auto colour_of_row = [&](int y) {
+    return shape.pixels[std::size_t(y - top) * shape.width + (hole.x0 - left)] & 0xffffff;
+  };
+  for (int y = hole.y0; y < hole.y1;) {
+    const uint32_t colour = colour_of_row(y);
+    int end = y + 1;
+    while (end < hole.y1 && colour_of_row(end) == colour) ++end;
+    XSetForeground(display, gc, colour);
+    XFillRectangle(display, d, gc, hole.x0, y, unsigned(hole.width()), unsigned(end - y));
+    y = end;
+  }
+  XSetForeground(display, gc, saved.foreground);
+}
 
 enum class Composed { done, no_read_back, no_image };
 
-// Composites the shape (buffer at left, top of `d`) over the pixels of `area` of `d`: over
-// `background` when that is all that can lie there, otherwise over what is read back.
-Composed compose(Display* display, Drawable d, const SmoothRectBuffer& shape, const SmoothRectKey& key,
-                 int left, int top, const PixelRect& area, std::optional<uint32_t> background,
-                 const Destination& to) {
-  const int width = area.width();
-  const int band_rows = int(std::clamp<long>(pixels_per_band / width, 1, area.height()));
-  PixelRect opaque = opaque_interior(key, shape.margin);
-  opaque = {opaque.x0 + left, opaque.y0 + top, opaque.x1 + left, opaque.y1 + top};
-  std::vector<uint32_t> pixels;
-  for (int y0 = area.y0; y0 < area.y1; y0 += band_rows) {
-    const PixelRect band{area.x0, y0, area.x1, std::min(area.y1, y0 + band_rows)};
-    pixels.assign(std::size_t(width) * band.height(), background.value_or(0));
-    if (!background) {
-      for (const PixelRect& part : read_back_areas(band, opaque)) {
-        if (!read_back(display, d, shape, left, top, part, pixels.data(), band.x0, band.y0, width)) {
+// The parts of `area` outside `hole`: the rows above and below it, and beside it.
+std::vector<PixelRect> around(const PixelRect& area, const PixelRect& hole) {
+  if (hole.empty()) return {area};
+  std::vector<PixelRect> parts = {
+      {area.x0, area.y0, area.x1, hole.y0}, {area.x0, hole.y1, area.x1, area.y1},
+      {area.x0, hole.y0, hole.x0, hole.y1}, {hole.x1, hole.y0, area.x1, hole.y1}};
+  std::erase_if(parts, [](const PixelRect& part) { return part.empty(); });
+  return parts;
+}
+
+// Composites `shape` over the `part` of the band buffer `pixels` (whose top-left corner is
+// (band.x0, band.y0) and whose rows are band.width() wide); the shape's buffer starts at
+// (left, top).
+void composite_part(const SmoothRectBuffer& shape, int left, int top, const PixelRect& band,
+                    const PixelRect& part, std::vector<uint32_t>& pixels) {
+  composite_region(shape, part.x0 - left, part.y0 - top,
+                   pixels.data() + std::size_t(part.y0 - band.y0) * band.width() + (part.x0 - band.x0),
+                   part.width(), part.height(), std::size_t(band.width()));
+}
+
+// What the frame knows lies under `band`: its background, and the shapes it composited
+// there before, composited again in their order.
+void known_pixels(const FrameCanvas& canvas, const PixelRect& band, std::vector<uint32_t>& pixels) {
+  pixels.assign(std::size_t(band.width()) * band.height(), canvas.background);
+  for (const FrameShape& earlier : canvas.shapes) {
+    const PixelRect part = intersection(band, earlier.ink);
+    if (part.empty()) continue;
+    // Looked up without inserting: an insertion may empty the cache under the caller.
+    const SmoothRectBuffer* buffer = smooth_rect_cache().find(earlier.key);
+    SmoothRectBuffer rendered;
+    if (!buffer) {
+      rendered = render_smooth_rect(earlier.key, true);
+      buffer = &rendered;
+    }
+    composite_part(*buffer, earlier.left, earlier.top, band, part, pixels);
+  }
+}
+
+// A shape to draw: its key, its rendered buffer with its top-left corner, and its ink, in
+// the drawable's pixels.
+struct Placed {
+  SmoothRectKey key;
+  const SmoothRectBuffer* buffer = nullptr;
+  int left = 0, top = 0;
+  PixelRect ink;
+};
+
+// Composites the shapes in order over the pixels of `area` of `d`: over what the frame
+// knows lies there when it does (`known`), otherwise over what is read back. A lone
+// shape's opaque interior needs neither and is filled on the server.
+Composed compose(Display* display, Drawable d, GC gc, const std::vector<Placed>& shapes,
+                 const PixelRect& area, const FrameCanvas* known) {
+  const bool lone = shapes.size() == 1;
+  const Placed& first = shapes.front();
+  PixelRect hole;
+  if (lone) {
+    hole = opaque_interior(first.key, first.buffer->margin);
+    hole = intersection({hole.x0 + first.left, hole.y0 + first.top, hole.x1 + first.left,
+                         hole.y1 + first.top}, area);
+  }
+  // Kept from one shape to the next: a band's buffer is large enough that a new one would
+  // be mapped afresh, and faulted in page by page, every time.
+  static std::vector<uint32_t> pixels;
+  // What is known needs no request; what is read back is read in few.
+  const std::vector<PixelRect> chunks = known ? around(area, hole) : read_back_areas(area, hole);
+  for (const PixelRect& chunk : chunks) {
+    const int width = chunk.width();
+    const int band_rows = int(std::clamp<long>(pixels_per_band / width, 1, chunk.height()));
+    for (int y0 = chunk.y0; y0 < chunk.y1; y0 += band_rows) {
+      const PixelRect band{chunk.x0, y0, chunk.x1, std::min(chunk.y1, y0 + band_rows)};
+      if (known) {
+        known_pixels(*known, band, pixels);
+      } else {
+        pixels.assign(std::size_t(width) * band.height(), 0);
+        if (!read_back(display, d, lone ? first.buffer : nullptr, first.left, first.top, band,
+                       pixels.data(), band.x0, band.y0, width)) {
           return Composed::no_read_back;
         }
       }
-    }
-    composite_region(shape, band.x0 - left, band.y0 - top, pixels, width, band.height());
-    if (!put_pixels(display, to.drawable, to.gc, pixels, band.x0 - to.origin_x,
-                    band.y0 - to.origin_y, width, band.height())) {
-      return Composed::no_image;
+      const std::vector<PixelRect> parts = around(band, intersection(band, hole));
+      for (const Placed& shape : shapes) {
+        for (const PixelRect& part : parts) {
+          const PixelRect inked = intersection(part, shape.ink);
+          if (!inked.empty()) composite_part(*shape.buffer, shape.left, shape.top, band, inked, pixels);
+        }
+      }
+      if (!put_pixels(display, d, gc, pixels, band.x0, band.y0, width, band.height(), parts)) {
+        return Composed::no_image;
+      }
     }
   }
+  if (!hole.empty()) fill_interior(display, d, gc, *first.buffer, first.left, first.top, hole);
   return Composed::done;
 }
 
@@ -147,118 +223,64 @@ bool put_opaque_variant(Display* display, Drawable d, GC gc, const SmoothRectKey
   return put_pixels(display, d, gc, flat.pixels, left, top, flat.width, flat.height);
 }
 
-GC pixmap_gc(Display* display, Drawable like) {
-  static Display* owner = nullptr;
-  static GC gc = nullptr;
-  if (owner != display) {
-    gc = XCreateGC(display, like, 0, nullptr);
-    XSetGraphicsExposures(display, gc, False);
-    owner = display;
-  }
-  return gc;
-}
-
-// A shape inside the frame being painted: only the pixels of the frame's clip count. The
-// same shape over the same underlay as in an earlier frame is copied from the server;
-// otherwise it is composited, over the bare background when nothing else can lie under
-// it, and kept for the next frame when all of it lies in the clip.
-bool draw_in_frame(Display* display, Drawable d, GC gc, FrameCanvas& canvas,
-                   const SmoothRectKey& key, const SmoothRectBuffer& shape, int x0, int y0) {
-  const CompositeSlot slot{canvas.current, canvas.shapes_drawn++};
-  const int left = x0 - shape.margin;
-  const int top = y0 - shape.margin;
-  PixelRect ink = smooth_rect_ink(key.w, key.h, key.dy, key.s, key.o);
-  ink = intersection({ink.x0 + x0, ink.y0 + y0, ink.x1 + x0, ink.y1 + y0},
-                     {0, 0, canvas.width, canvas.height});
-  const PixelRect needed = intersection(ink, canvas.clip);
-  if (needed.empty()) return true;
-
-  const bool drawn = widget_has_drawn(display, canvas);
-  Underlay underlay = underlay_of(canvas, ink, drawn);
-  CompositeCache& cache = composite_cache();
-  auto copy_from = [&](Pixmap pixmap, const PixelRect& held) {
-    XCopyArea(display, pixmap, d, gc, needed.x0 - held.x0, needed.y0 - held.y0,
-              unsigned(needed.width()), unsigned(needed.height()), needed.x0, needed.y0);
-  };
-  if (const CachedComposite* hit = cache.find(display, slot, key, left, top, underlay)) {
-    copy_from(hit->pixmap, hit->area);
-    return true;
-  }
-
-  // A composite is kept only when all of it is known: in a frame of parts, the target
-  // holds stale pixels between them, which must not be read back into it.
-  const bool keep = contains(canvas.clip, ink) &&
-                    (canvas.parts.empty() || bare_under(canvas, ink, drawn) ||
-                     std::any_of(canvas.parts.begin(), canvas.parts.end(),
-                                 [&](const PixelRect& part) { return contains(part, ink); }));
-  const PixelRect area = keep ? ink : needed;
-  std::optional<uint32_t> background;
-  if (bare_under(canvas, area, drawn)) background = canvas.background;
-  Composed result;
-  if (keep) {
-    const Pixmap pixmap = XCreatePixmap(display, d, unsigned(area.width()), unsigned(area.height()),
-                                        unsigned(DefaultDepth(display, DefaultScreen(display))));
-    result = compose(display, d, shape, key, left, top, area, background,
-                     {pixmap, pixmap_gc(display, pixmap), area.x0, area.y0});
-    if (result == Composed::done) {
-      copy_from(pixmap, area);
-      cache.store(slot, {display, key, left, top, std::move(underlay), area, pixmap});
-      return true;
-    }
-    XFreePixmap(display, pixmap);
-  } else {
-    result = compose(display, d, shape, key, left, top, area, background, {d, gc, 0, 0});
-  }
-  if (result == Composed::no_read_back) return put_opaque_variant(display, d, gc, key, left, top);
-  return result == Composed::done;
-}
-
 }  // namespace
 
-void remember_drawable_size(Drawable d, int width, int height) {
-  known_drawable = {d, width, height};
+bool draw_smooth_rects(Display* display, Drawable d, GC gc, const std::vector<SmoothShape>& shapes) {
+  if (shapes.empty()) return true;
+  for (const SmoothShape& shape : shapes) {
+    if (shape.x1 - shape.x0 <= 2 || shape.y1 - shape.y0 <= 2) return false;
+  }
+  if (!visual_supports_blending(display)) return false;
+
+  const RoundedLook& look = rounded_look();
+  std::vector<SmoothRectKey> keys;
+  for (const SmoothShape& shape : shapes) {
+    const int w = shape.x1 - shape.x0;
+    const int h = shape.y1 - shape.y0;
+    keys.push_back({w, h, std::min(shape.radius, std::min(w, h) / 2), look.border_width,
+                    look.shadow_offset, look.shadow_blur, shape.opacity * look.shadow_opacity,
+                    shape.top, shape.bottom, shape.border,
+                    shape.backdrop ? *shape.backdrop : look.backdrop});
+  }
+  // Rendered before any is looked up: an insertion that empties the cache would take an
+  // earlier one's buffer with it, and a second round then finds or inserts each for good.
+  for (const SmoothRectKey& key : keys) cached_render(key);
+  std::vector<Placed> placed;
+  PixelRect inks;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const SmoothRectBuffer& buffer = cached_render(keys[i]);
+    const int left = shapes[i].x0 - buffer.margin;
+    const int top = shapes[i].y0 - buffer.margin;
+    // Outside its ink the buffer is transparent: nothing there changes.
+    const PixelRect ink{buffer.ink.x0 + left, buffer.ink.y0 + top, buffer.ink.x1 + left,
+                        buffer.ink.y1 + top};
+    placed.push_back({keys[i], &buffer, left, top, ink});
+    inks = bounding(inks, ink);
+  }
+
+  FrameCanvas* canvas = active_canvas();
+  if (canvas && canvas->target != d) canvas = nullptr;
+  int dw, dh;
+  if (!drawable_size(display, d, canvas, dw, dh)) return false;
+  const PixelRect area = intersection(inks, {0, 0, dw, dh});
+  if (area.empty()) return true;
+  const bool known = canvas && knows_under(*canvas, inks, XNextRequest(display));
+  const Composed result = compose(display, d, gc, placed, area, known ? canvas : nullptr);
+  if (canvas) {
+    for (const Placed& shape : placed) {
+      canvas->shapes.push_back({shape.key, shape.left, shape.top, shape.ink, known && result == Composed::done});
+    }
+  }
+  if (result != Composed::no_read_back) return result == Composed::done;
+  for (const Placed& shape : placed) {
+    if (!put_opaque_variant(display, d, gc, shape.key, shape.left, shape.top)) return false;
+  }
+  return true;
 }
 
 bool draw_smooth_rect(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1,
                       int radius, Rgb top, Rgb bottom, Rgb border, double opacity,
                       const Rgb* backdrop) {
-  const int w = x1 - x0;
-  const int h = y1 - y0;
-  if (w <= 2 || h <= 2) return false;
-  if (!visual_supports_blending(display)) return false;
-
-  const RoundedLook& look = rounded_look();
-  SmoothRectKey key{w,
-                    h,
-                    std::min(radius, std::min(w, h) / 2),
-                    look.border_width,
-                    look.shadow_offset,
-                    look.shadow_blur,
-                    opacity * look.shadow_opacity,
-                    top,
-                    bottom,
-                    border,
-                    backdrop ? *backdrop : look.backdrop};
-  const SmoothRectBuffer& shape = cached_render(key);
-  if (FrameCanvas* canvas = active_canvas(); canvas && canvas->target == d) {
-    return draw_in_frame(display, d, gc, *canvas, key, shape, x0, y0);
-  }
-
-  const int m = shape.margin;
-  int dw, dh;
-  if (!drawable_size(display, d, dw, dh)) return false;
-  const int left = x0 - m;
-  const int top_y = y0 - m;
-  const PixelRect area = intersection({left, top_y, left + shape.width, top_y + shape.height},
-                                      {0, 0, dw, dh});
-  if (area.empty()) return true;
-  switch (compose(display, d, shape, key, left, top_y, area, std::nullopt, {d, gc, 0, 0})) {
-    case Composed::done:
-      return true;
-    case Composed::no_read_back:
-      return put_opaque_variant(display, d, gc, key, left, top_y);
-    case Composed::no_image:
-      return false;
-  }
-  return false;
+  return draw_smooth_rects(display, d, gc,
+                           {{x0, y0, x1, y1, radius, top, bottom, border, opacity, backdrop}});
 }

@@ -57,6 +57,20 @@ inline uint32_t blend(uint32_t p, uint32_t q) {
   return pack_rgb({over(fg.r, bg.r, a), over(fg.g, bg.g, a), over(fg.b, bg.b, a)});
 }
 
+// The bounds of the pixels that are not fully transparent.
+PixelRect ink_of(const SmoothRectBuffer& b) {
+  PixelRect ink{b.width, b.height, 0, 0};
+  for (int j = 0; j < b.height; ++j) {
+    const uint32_t* line = b.pixels.data() + std::size_t(j) * b.width;
+    for (int i = 0; i < b.width; ++i) {
+      if (line[i] >> 24 == 0) continue;
+      ink = {std::min(ink.x0, i), std::min(ink.y0, j), std::max(ink.x1, i + 1),
+             std::max(ink.y1, j + 1)};
+    }
+  }
+  return ink.empty() ? PixelRect{} : ink;
+}
+
 }  // namespace
 
 std::size_t SmoothRectKeyHash::operator()(const SmoothRectKey& k) const {
@@ -68,17 +82,6 @@ std::size_t SmoothRectKeyHash::operator()(const SmoothRectKey& k) const {
 }
 
 int smooth_rect_margin(int dy, int s, double o) { return o > 0 ? std::abs(dy) + s + 2 : 2; }
-
-PixelRect smooth_rect_ink(int w, int h, int dy, int s, double o) {
-  const PixelRect body{0, 0, w, h};
-  if (o <= 0) return body;
-  // The shadow fades to nothing half its blur away from the offset shape; one pixel more
-  // for the pixel centres.
-  const int reach = std::max(s, 1) / 2 + 1;
-  const PixelRect shadow{-reach, dy - reach, w + reach, h + dy + reach};
-  const int m = smooth_rect_margin(dy, s, o);
-  return intersection(bounding(body, shadow), PixelRect{-m, -m, w + m, h + m});
-}
 
 double rounded_rect_distance(double px, double py, double w, double h, double r) {
   double qx = std::fabs(px - w / 2) - (w / 2 - r);
@@ -114,6 +117,7 @@ SmoothRectBuffer render_smooth_rect(const SmoothRectKey& k, bool alpha) {
       line[i] = alpha ? argb_pixel(c, cov, sa) : opaque_pixel(k, c, cov, sa);
     }
   }
+  out.ink = alpha ? ink_of(out) : PixelRect{0, 0, out.width, out.height};
   return out;
 }
 
@@ -121,10 +125,33 @@ uint32_t composite_pixel(uint32_t p, uint32_t q) { return blend(p, q); }
 
 void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y,
                       std::span<uint32_t> pixels, int width, int height) {
+  composite_region(shape, shape_x, shape_y, pixels.data(), width, height, std::size_t(width));
+}
+
+namespace {
+
+// x / 255 for any x up to 255 * 255, exactly, without a division.
+inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// blend without its branches (alpha 255 and 0 give the same through the arithmetic), so
+// that a row is composited several pixels at a time.
+inline uint32_t blend_all_channels(uint32_t p, uint32_t q) {
+  const uint32_t a = p >> 24;
+  const uint32_t na = 255 - a;
+  const uint32_t r = div255((p >> 16 & 0xff) * a + (q >> 16 & 0xff) * na);
+  const uint32_t g = div255((p >> 8 & 0xff) * a + (q >> 8 & 0xff) * na);
+  const uint32_t b = div255((p & 0xff) * a + (q & 0xff) * na);
+  return r << 16 | g << 8 | b;
+}
+
+}  // namespace
+
+void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y, uint32_t* pixels,
+                      int width, int height, std::size_t stride) {
   for (int y = 0; y < height; ++y) {
     const uint32_t* src = shape.pixels.data() + std::size_t(shape_y + y) * shape.width + shape_x;
-    uint32_t* dst = pixels.data() + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) dst[x] = blend(src[x], dst[x]);
+    uint32_t* dst = pixels + std::size_t(y) * stride;
+    for (int x = 0; x < width; ++x) dst[x] = blend_all_channels(src[x], dst[x]);
   }
 }
 
@@ -137,7 +164,10 @@ PixelRect opaque_interior(const SmoothRectKey& key, int margin) {
 std::vector<PixelRect> read_back_areas(const PixelRect& clip, const PixelRect& opaque) {
   const PixelRect inner{std::max(clip.x0, opaque.x0), std::max(clip.y0, opaque.y0),
                         std::min(clip.x1, opaque.x1), std::min(clip.y1, opaque.y1)};
-  if (inner.empty() || 2 * inner.area() < clip.area()) return {clip};
+  constexpr long pixels_worth_a_round_trip = 32 * 1024;
+  if (inner.empty() || 2 * inner.area() < clip.area() || inner.area() < pixels_worth_a_round_trip) {
+    return {clip};
+  }
   std::vector<PixelRect> bands = {
       {clip.x0, clip.y0, clip.x1, inner.y0},   // above
       {clip.x0, inner.y1, clip.x1, clip.y1},   // below

@@ -38,6 +38,9 @@ struct SmoothRectBuffer {
   int width = 0;
   int height = 0;
   int margin = 0;
+  // The smallest part of the buffer outside which every pixel is fully transparent (all
+  // of it for the opaque variant), in buffer coordinates.
+  PixelRect ink;
 };
 
 /* Rendering */
@@ -46,9 +49,6 @@ int smooth_rect_margin(int dy, int s, double o);
 // Signed distance to a w x h rectangle with corner radius r and its corner at the origin;
 // negative inside, in pixels.
 double rounded_rect_distance(double px, double py, double w, double h, double r);
-// The pixels of a w x h shape's buffer that can be other than fully transparent (its body
-// and the part of its shadow that is not faded out), in the shape's own coordinates.
-PixelRect smooth_rect_ink(int w, int h, int dy, int s, double o);
 // alpha: the cached ARGB variant; otherwise opaque over the key's backdrop.
 SmoothRectBuffer render_smooth_rect(const SmoothRectKey& key, bool alpha);
 
@@ -57,8 +57,9 @@ SmoothRectBuffer render_smooth_rect(const SmoothRectKey& key, bool alpha);
 // border rings, inside the corners), in buffer coordinates.
 PixelRect opaque_interior(const SmoothRectKey& key, int margin);
 // What to read back of the drawable under a shape clipped to `clip`, whose opaque part
-// there is `opaque`: the bands around the opaque part when it is most of the area (a
-// large panel), otherwise the whole area in one request (a band costs a round trip).
+// there is `opaque`: the bands around the opaque part when it is most of the area and
+// large (a panel), otherwise the whole area in one request (a band costs a round trip,
+// which only skipping many pixels pays for).
 std::vector<PixelRect> read_back_areas(const PixelRect& clip, const PixelRect& opaque);
 
 /* Compositing */
@@ -69,6 +70,9 @@ uint32_t composite_pixel(uint32_t p, uint32_t q);
 // Pixels the shape covers opaquely are never read.
 void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y,
                       std::span<uint32_t> pixels, int width, int height);
+// The same into part of a larger buffer: row y is at pixels + y * stride.
+void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y, uint32_t* pixels,
+                      int width, int height, std::size_t stride);
 
 /* Cache */
 // Rendered ARGB buffers by key. Once more than `limit` are stored, the next insertion

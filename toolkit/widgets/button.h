@@ -29,4 +29,7 @@ bool on_key(Button& button, unsigned long keysym);
 void activate(Button& button);
 
 /* Painting */
+// Into its window; the second form into another drawable (a frame's back buffer).
 void paint(Button& button);
+void paint(Button& button, Drawable target);
+inline PixelRect paint_reach(const Button& button) { return box_reach(button.common); }

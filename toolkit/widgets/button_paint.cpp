@@ -7,7 +7,9 @@
 #include "toolkit/render/style.h"
 #include "toolkit/widgets/button.h"
 
-void paint(Button& button) {
+void paint(Button& button) { paint(button, button.common.window); }
+
+void paint(Button& button, Drawable target) {
   WidgetCommon& w = button.common;
   if (!w.visible) return;
   Style style = resolve_style(w);
@@ -17,7 +19,7 @@ void paint(Button& button) {
     style.fill_rgb = style.active_fill_rgb;
   }
   reset_drawing_state(w);
-  draw_button_body(w.display, w.window, w.gc, style, w.left, w.top, w.right, w.bottom);
+  draw_button_body(w.display, target, w.gc, style, w.left, w.top, w.right, w.bottom);
 
   int width = box_width(w);
   int height = box_height(w);
@@ -25,13 +27,13 @@ void paint(Button& button) {
   set_line_width(w, 1);
   if (button.inner_outline) {
     XSetForeground(w.display, w.gc, style.outline_color);
-    XDrawRectangle(w.display, w.window, w.gc, w.left + 1, w.top + 1, width > 2 ? width - 2 : 0,
+    XDrawRectangle(w.display, target, w.gc, w.left + 1, w.top + 1, width > 2 ? width - 2 : 0,
                    height > 2 ? height - 2 : 0);
   }
-  draw_fitted_text(w.display, w.window, w.gc, style, w.left, w.top, w.right, w.bottom, w.text);
+  draw_fitted_text(w.display, target, w.gc, style, w.left, w.top, w.right, w.bottom, w.text);
   if (w.focused) {
     XSetForeground(w.display, w.gc, style.outline_color);
-    XDrawRectangle(w.display, w.window, w.gc, w.left + 3, w.top + 3,
+    XDrawRectangle(w.display, target, w.gc, w.left + 3, w.top + 3,
                    width > 6 ? width - 6 : 0, height > 6 ? height - 6 : 0);
   }
   XFlush(w.display);

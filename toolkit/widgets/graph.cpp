@@ -328,33 +328,46 @@ bool crosshair_shown(const Graph& graph, const PlotBox& plot) {
          plot.top <= graph.hover_y && graph.hover_y <= plot.axis_y;
 }
 
-std::string readout_text(const Graph& graph, const GraphFrame& frame) {
-  const PlotBox& plot = frame.plot;
-  const YRange& range = frame.range;
-  double position = frame.ppp > 0 ? (graph.hover_x - plot.left) / frame.ppp : 0;
-  int n = trunc_to_int(std::floor(position + graph.view_start));
-  double fraction = plot.height > 0 ? double(graph.hover_y - plot.top) / plot.height : 0;
-  double u = range.hi - fraction * (range.hi - range.lo);
+int hovered_index(const Graph& graph, const GraphFrame& frame) {
+  double position = frame.ppp > 0 ? (graph.hover_x - frame.plot.left) / frame.ppp : 0;
+  return trunc_to_int(std::floor(position + graph.view_start));
+}
 
+double hovered_value(const Graph& graph, const GraphFrame& frame) {
+  const PlotBox& plot = frame.plot;
+  double fraction = plot.height > 0 ? double(graph.hover_y - plot.top) / plot.height : 0;
+  return frame.range.hi - fraction * (frame.range.hi - frame.range.lo);
+}
+
+ReadoutSample readout_sample(const Graph& graph, int n) {
+  ReadoutSample sample;
+  sample.index = n;
   // Without points there is no point n to name, even while old x labels remain.
-  std::string text;
   bool has_points = longest_series(graph) > 0;
   if (has_points && n >= 0 && static_cast<size_t>(n) < graph.x_labels.size())
-    text = graph.x_labels[n];
-  text += "  v=" + format_value(u);
-  if (n < 0) return text;
+    sample.label = graph.x_labels[n];
+  if (n < 0) return sample;
   size_t at = static_cast<size_t>(n);
   for (const GraphSeries& s : graph.series) {
     if (is_candle_kind(s)) {
       if (at >= s.candles.size()) continue;
       const Candle& c = s.candles[at];
-      text += "  O " + format_value(c.open) + " H " + format_value(c.high) + " L " +
-              format_value(c.low) + " C " + format_value(c.close);
+      sample.values += "  O " + format_value(c.open) + " H " + format_value(c.high) + " L " +
+                       format_value(c.low) + " C " + format_value(c.close);
     } else if (at < s.values.size()) {
-      text += "  " + s.name + " " + format_value(s.values[at]);
+      sample.values += "  " + s.name + " " + format_value(s.values[at]);
     }
   }
-  return text;
+  return sample;
+}
+
+std::string readout_text(const ReadoutSample& sample, double value) {
+  return sample.label + "  v=" + format_value(value) + sample.values;
+}
+
+std::string readout_text(const Graph& graph, const GraphFrame& frame) {
+  return readout_text(readout_sample(graph, hovered_index(graph, frame)),
+                      hovered_value(graph, frame));
 }
 
 namespace {
@@ -465,9 +478,12 @@ bool on_motion(Graph& graph, int x, int y) {
   graph.hovering = 1;
   graph.hover_x = x;
   graph.hover_y = y;
-  if (!graph.dragging) return true;
-  double ppp = pixels_per_point(graph, plot_box(graph));
-  if (ppp <= 0) return true;
+  const double ppp = pixels_per_point(graph, plot_box(graph));
+  if (!graph.dragging || ppp <= 0) {
+    show_hover(graph);
+    return true;
+  }
+  const double before = graph.view_start;
   double L = longest_series(graph);
   double V = visible_count(graph);
   double s = graph.drag_view_start + (graph.drag_x - x) / ppp;
@@ -475,12 +491,14 @@ bool on_motion(Graph& graph, int x, int y) {
   s = std::max(s, 0.0);
   graph.view_start = s;
   notify_view(graph);
+  if (graph.view_start == before) show_hover(graph);
   return true;
 }
 
 bool on_leave(Graph& graph) {
   const bool was_hovering = graph.hovering == 1;
   graph.hovering = 0;
+  if (was_hovering) show_hover(graph);
   return was_hovering;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "toolkit/render/pixel_rect.h"
 #include "toolkit/render/rgb.h"
 #include "toolkit/widgets/widget_common.h"
 
@@ -25,29 +27,6 @@ struct GraphSeries {
   std::vector<Candle> candles;
   Rgb up_rgb{0, 150, 0};
   Rgb down_rgb{200, 30, 30};
-};
-
-struct Graph {
-  WidgetCommon common;
-  std::vector<GraphSeries> series;
-  std::vector<std::string> x_labels;
-  double view_start = 0;
-  double view_count = 0;  // 0 or less, or more than the longest series: all points
-  unsigned char auto_y = 1;
-  double y_min = 0;
-  double y_max = 1.0;
-  int min_left_margin = 56;
-  int left_margin = 56;  // as computed by the last paint; the input operations use it
-  int bottom_margin = 20;
-  unsigned char dragging = 0;
-  int drag_x = 0;
-  double drag_view_start = 0;
-  unsigned char hovering = 0;
-  int hover_x = 0, hover_y = 0;
-  Rgb bg_rgb{255, 255, 255};
-  Rgb grid_rgb{225, 225, 225};
-  Rgb axis_rgb{150, 150, 150};
-  ViewCallback on_view_changed;
 };
 
 struct PlotBox {
@@ -102,6 +81,73 @@ struct ReadoutBox {
   int x = 0;
   int width = 0;
   int text_room = 0;
+  friend bool operator==(const ReadoutBox&, const ReadoutBox&) = default;
+};
+
+// What the read-out says of the hovered point n alone: its x label and the series' values
+// there (the y value under the pointer goes between the two).
+struct ReadoutSample {
+  int index = INT_MIN;
+  std::string label, values;
+};
+
+// The crosshair and read-out as drawn; nothing while the crosshair is not shown.
+struct HoverLook {
+  bool shown = false;
+  int x = 0, y = 0;
+  std::string text;  // fitted to the box
+  ReadoutBox box;
+  friend bool operator==(const HoverLook&, const HoverLook&) = default;
+};
+
+// What the last paint left for the pointer's hover: a picture of the graph's box as painted
+// without the crosshair and read-out, the layout it was painted with, and the hover drawn
+// over it. A hover then puts back the picture's strips under the old crosshair and
+// read-out and draws the new ones, instead of painting everything again. A copy of a
+// graph has none until its first paint.
+struct GraphPicture {
+  Display* display = nullptr;
+  Pixmap pixmap = 0;
+  GC copy_gc = nullptr;
+  PixelRect area;  // the part of the drawable it holds, at the pixmap's (0, 0)
+  bool valid = false;
+  GraphFrame layout;
+  HoverLook hover;
+  ReadoutSample readout;  // of the point hovered last
+
+  GraphPicture() = default;
+  GraphPicture(const GraphPicture&) {}
+  GraphPicture(GraphPicture&&) = default;
+  // Keeps its own pixmap, which no longer holds this graph's picture.
+  GraphPicture& operator=(const GraphPicture&) {
+    valid = false;
+    return *this;
+  }
+  GraphPicture& operator=(GraphPicture&&) = default;
+};
+
+struct Graph {
+  WidgetCommon common;
+  std::vector<GraphSeries> series;
+  std::vector<std::string> x_labels;
+  double view_start = 0;
+  double view_count = 0;  // 0 or less, or more than the longest series: all points
+  unsigned char auto_y = 1;
+  double y_min = 0;
+  double y_max = 1.0;
+  int min_left_margin = 56;
+  int left_margin = 56;  // as computed by the last paint; the input operations use it
+  int bottom_margin = 20;
+  unsigned char dragging = 0;
+  int drag_x = 0;
+  double drag_view_start = 0;
+  unsigned char hovering = 0;
+  int hover_x = 0, hover_y = 0;
+  Rgb bg_rgb{255, 255, 255};
+  Rgb grid_rgb{225, 225, 225};
+  Rgb axis_rgb{150, 150, 150};
+  ViewCallback on_view_changed;
+  GraphPicture picture;
 };
 
 /* Construction (with the demonstration series) */
@@ -116,15 +162,24 @@ void zoom(Graph& graph, double factor, double anchor);
 
 /* Events (true when consumed) */
 bool on_press(Graph& graph, int x, int y, int mouse_button);
+// A motion that pans the view leaves the repaint to the owner, as any change does; any
+// other motion paints the crosshair where it has moved (see GraphPicture).
 bool on_motion(Graph& graph, int x, int y);
 // The pointer left the window: no position is known any more, so no crosshair shows
-// until the next motion. True when a position was known.
+// until the next motion; it is painted away. True when a position was known.
 bool on_leave(Graph& graph);
 bool on_release(Graph& graph, int mouse_button);
 bool on_key(Graph& graph, unsigned long keysym);
 
 /* Painting */
+// Into its window; the second form into another drawable (a frame's back buffer).
 void paint(Graph& graph);
+void paint(Graph& graph, Drawable target);
+// An x label centred on a point near the plot's end runs past the box's side.
+inline PixelRect paint_reach(const Graph& graph) { return row_reach(graph.common); }
+// Shows the crosshair and read-out where the hover puts them now, over the picture the
+// last paint left; nothing when they look as drawn, or without a picture.
+void show_hover(Graph& graph);
 
 /* Quantities */
 int longest_series(const Graph& graph);  // L
@@ -163,7 +218,12 @@ std::string legend_text(const GraphSeries& series);
 // all do, the last slot says "+N more" for the rest. Texts wider than the plot are cut.
 LegendLayout legend_layout(const Graph& graph, const GraphFrame& frame, const TextMetrics& m);
 bool crosshair_shown(const Graph& graph, const PlotBox& plot);
+// The point n under the pointer, and the y value there.
+int hovered_index(const Graph& graph, const GraphFrame& frame);
+double hovered_value(const Graph& graph, const GraphFrame& frame);
+ReadoutSample readout_sample(const Graph& graph, int index);
 std::string readout_text(const Graph& graph, const GraphFrame& frame);
+std::string readout_text(const ReadoutSample& sample, double value);
 // Right of the pointer, shifted left near the plot's right end and right near its left
 // end so that it stays inside the plot; narrowed to the plot when the text is wider.
 ReadoutBox readout_box(const PlotBox& plot, int hover_x, int text_width);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "toolkit/render/boxes.h"
-#include "toolkit/render/frame_canvas.h"
+#include "toolkit/render/frame.h"
 #include "toolkit/render/text_width.h"
 #include "toolkit/render/style.h"
 #include "toolkit/widgets/graph.h"
@@ -13,13 +13,13 @@
 namespace {
 
 struct Painter {
-  Graph& g;
+  const Graph& g;
   const Style& style;
   const TextMetrics& m;
   const GraphFrame& frame;
+  Drawable target;
 
   Display* display() const { return g.common.display; }
-  Window window() const { return g.common.window; }
   GC gc() const { return g.common.gc; }
 
   void foreground(Rgb color) const { XSetForeground(display(), gc(), pixel_of(g.common, color)); }
@@ -33,26 +33,14 @@ struct Painter {
     values.line_style = style_value;
     XChangeGC(display(), gc(), GCLineStyle, &values);
   }
-  // Whether drawing within the box from (x0, y0) to (x1, y1), ends included and lines
-  // up to two pixels wide, can show in this frame.
-  bool reaches(int x0, int y0, int x1, int y1) const {
-    return frame_reaches({std::min(x0, x1) - 2, std::min(y0, y1) - 2, std::max(x0, x1) + 3,
-                          std::max(y0, y1) + 3});
-  }
   void line(int x0, int y0, int x1, int y1) const {
-    if (reaches(x0, y0, x1, y1)) XDrawLine(display(), window(), gc(), x0, y0, x1, y1);
+    XDrawLine(display(), target, gc(), x0, y0, x1, y1);
   }
   void text(int x, int baseline, const std::string& s) const {
     if (!style.font || s.empty()) return;
     XSetFont(display(), gc(), style.font->fid);
     XSetForeground(display(), gc(), style.text_color);
-    // Glyphs may reach past their advance and the font's ascent; never by its height.
-    const int height = style.font->ascent + style.font->descent;
-    if (!reaches(x - height, baseline - style.font->ascent - height, x + m.width(s) + height,
-                 baseline + style.font->descent + height)) {
-      return;
-    }
-    XDrawString(display(), window(), gc(), x, baseline, s.data(), static_cast<int>(s.size()));
+    XDrawString(display(), target, gc(), x, baseline, s.data(), static_cast<int>(s.size()));
   }
   int X(int i) const { return x_of(g, frame.plot, frame.ppp, i); }
   int Y(double v) const { return y_of(frame.plot, frame.range, v); }
@@ -79,7 +67,7 @@ void paint_line_series(const Painter& p, const GraphSeries& s, IndexRange visibl
   if (points.size() < 2) return;
   p.foreground(s.color_rgb);
   p.line_width(2);
-  XDrawLines(p.display(), p.window(), p.gc(), points.data(), static_cast<int>(points.size()),
+  XDrawLines(p.display(), p.target, p.gc(), points.data(), static_cast<int>(points.size()),
              CoordModeOrigin);
   p.line_width(1);
 }
@@ -92,7 +80,7 @@ void paint_candle(const Painter& p, const GraphSeries& s, int i) {
     p.line(c.x - c.tick, c.open_y, c.x, c.open_y);
     p.line(c.x, c.close_y, c.x + c.tick, c.close_y);
   } else {
-    XFillRectangle(p.display(), p.window(), p.gc(), c.body_x, c.body_y, c.body_width,
+    XFillRectangle(p.display(), p.target, p.gc(), c.body_x, c.body_y, c.body_width,
                    c.body_height);
   }
 }
@@ -101,9 +89,10 @@ void paint_candle(const Painter& p, const GraphSeries& s, int i) {
 // clip keeps their lines and bars off the tick labels and the margins.
 void clip_to_plot(const Painter& p) {
   const PlotBox& plot = p.frame.plot;
-  const PixelRect rect{plot.left, plot.top, plot.left + std::max(plot.width + 1, 0),
-                       plot.top + std::max(plot.height + 1, 0)};
-  clip_to_frame(p.display(), p.gc(), &rect);
+  XRectangle rect{to_short(plot.left), to_short(plot.top),
+                  static_cast<unsigned short>(std::clamp(plot.width + 1, 0, 65535)),
+                  static_cast<unsigned short>(std::clamp(plot.height + 1, 0, 65535))};
+  XSetClipRectangles(p.display(), p.gc(), 0, 0, &rect, 1, Unsorted);
 }
 
 void paint_series(const Painter& p) {
@@ -119,7 +108,7 @@ void paint_series(const Painter& p) {
       paint_candle(p, s, i);
     }
   }
-  clip_to_frame(p.display(), p.gc());
+  XSetClipMask(p.display(), p.gc(), None);
 }
 
 void paint_x_axis(const Painter& p) {
@@ -134,7 +123,7 @@ void paint_x_axis(const Painter& p) {
   }
   p.foreground(p.g.axis_rgb);
   if (plot.width > 0 && plot.height > 0)
-    XDrawRectangle(p.display(), p.window(), p.gc(), plot.left, plot.top, plot.width,
+    XDrawRectangle(p.display(), p.target, p.gc(), plot.left, plot.top, plot.width,
                    plot.height);
 }
 
@@ -145,9 +134,9 @@ void paint_legend(const Painter& p) {
   const int width = legend.right - legend.left;
   const int height = legend.bottom - legend.top;
   p.foreground(p.g.bg_rgb);
-  XFillRectangle(p.display(), p.window(), p.gc(), legend.left, legend.top, width, height);
+  XFillRectangle(p.display(), p.target, p.gc(), legend.left, legend.top, width, height);
   p.foreground(p.g.grid_rgb);
-  XDrawRectangle(p.display(), p.window(), p.gc(), legend.left, legend.top, width - 1,
+  XDrawRectangle(p.display(), p.target, p.gc(), legend.left, legend.top, width - 1,
                  height - 1);
   int left = p.frame.plot.left;
   for (const LegendEntry& entry : legend.entries) {
@@ -161,31 +150,95 @@ void paint_legend(const Painter& p) {
   }
 }
 
-void paint_readout(const Painter& p) {
+// The strips of the picture a hover covers: its two lines and the read-out box, a pixel
+// more all round, and the read-out's glyphs wherever the font puts them.
+std::vector<PixelRect> hover_areas(const Graph& g, const PlotBox& plot, const HoverLook& look,
+                                   const TextMetrics& m) {
+  if (!look.shown) return {};
+  std::vector<PixelRect> areas = {{look.x - 1, plot.top - 1, look.x + 2, plot.axis_y + 2},
+                                  {plot.left - 1, look.y - 1, plot.right + 2, look.y + 2}};
+  if (look.box.width > 0) {
+    const int top = g.common.top;
+    areas.push_back({look.box.x - 1, std::min(top + 11, top + 23 - m.ascent),
+                     look.box.x + look.box.width + 2, std::max(top + 30, top + 26 + m.descent)});
+  }
+  return areas;
+}
+
+// Where the crosshair and read-out go for the hover now; the read-out's sample texts are
+// formatted again only when the hovered point has changed.
+HoverLook hover_look(Graph& g, const GraphFrame& frame, const Style& style, const TextMetrics& m) {
+  HoverLook look;
+  if (!crosshair_shown(g, frame.plot)) return look;
+  look.shown = true;
+  look.x = g.hover_x;
+  look.y = g.hover_y;
+  ReadoutSample& sample = g.picture.readout;
+  const int n = hovered_index(g, frame);
+  if (sample.index != n) sample = readout_sample(g, n);
+  look.text = readout_text(sample, hovered_value(g, frame));
+  const int width = m.width(look.text);
+  look.box = readout_box(frame.plot, g.hover_x, width);
+  if (look.box.width <= 0) {
+    look.text.clear();
+  } else if (look.box.text_room < width) {
+    look.text = fit_text(style, look.text, look.box.text_room);
+  }
+  return look;
+}
+
+void paint_hover(const Painter& p, const HoverLook& look) {
+  if (!look.shown) return;
   const Graph& g = p.g;
   const PlotBox& plot = p.frame.plot;
-  if (!crosshair_shown(g, plot)) return;
   p.foreground(g.axis_rgb);
   p.line_style(LineOnOffDash);
-  p.line(g.hover_x, plot.top, g.hover_x, plot.axis_y);
-  p.line(plot.left, g.hover_y, plot.right, g.hover_y);
+  p.line(look.x, plot.top, look.x, plot.axis_y);
+  p.line(plot.left, look.y, plot.right, look.y);
   p.line_style(LineSolid);
-
-  std::string text = readout_text(g, p.frame);
-  ReadoutBox box = readout_box(plot, g.hover_x, p.m.width(text));
-  if (box.width <= 0) return;
-  if (box.text_room < p.m.width(text)) text = fit_text(p.style, text, box.text_room);
+  if (look.box.width <= 0) return;
   int y = g.common.top + 12;
   p.foreground(g.bg_rgb);
-  XFillRectangle(p.display(), p.window(), p.gc(), box.x, y, box.width, 16);
+  XFillRectangle(p.display(), p.target, p.gc(), look.box.x, y, look.box.width, 16);
   p.foreground(g.axis_rgb);
-  XDrawRectangle(p.display(), p.window(), p.gc(), box.x, y, box.width, 16);
-  p.text(box.x + 4, g.common.top + 24, text);
+  XDrawRectangle(p.display(), p.target, p.gc(), look.box.x, y, look.box.width, 16);
+  p.text(look.box.x + 4, g.common.top + 24, look.text);
+}
+
+// Keeps what the target now holds of the graph's box, the hover aside, for show_hover.
+void take_picture(Graph& g, Drawable target, const GraphFrame& frame) {
+  const WidgetCommon& w = g.common;
+  GraphPicture& picture = g.picture;
+  // The outline is drawn on the box's right and bottom edges too.
+  const PixelRect area{w.left, w.top, w.right + 1, w.bottom + 1};
+  picture.valid = false;
+  if (area.empty()) return;
+  if (picture.display != w.display || picture.area.width() != area.width() ||
+      picture.area.height() != area.height()) {
+    if (picture.display == w.display && picture.pixmap) XFreePixmap(w.display, picture.pixmap);
+    if (picture.display != w.display || !picture.copy_gc) {
+      XGCValues values{};
+      values.graphics_exposures = False;
+      picture.copy_gc = XCreateGC(w.display, target, GCGraphicsExposures, &values);
+    }
+    picture.display = w.display;
+    picture.pixmap = XCreatePixmap(w.display, target, unsigned(area.width()),
+                                   unsigned(area.height()),
+                                   unsigned(DefaultDepth(w.display, DefaultScreen(w.display))));
+  }
+  picture.area = area;
+  XCopyArea(w.display, target, picture.pixmap, picture.copy_gc, area.x0, area.y0,
+            unsigned(area.width()), unsigned(area.height()), 0, 0);
+  picture.valid = true;
+  picture.layout = frame;
+  picture.readout = {};
 }
 
 }  // namespace
 
-void paint(Graph& graph) {
+void paint(Graph& graph) { paint(graph, graph.common.window); }
+
+void paint(Graph& graph, Drawable target) {
   WidgetCommon& w = graph.common;
   if (!w.visible) return;
   Style style = resolve_style(w);
@@ -193,20 +246,50 @@ void paint(Graph& graph) {
   reset_drawing_state(w);
 
   XSetForeground(w.display, w.gc, pixel_of(w, graph.bg_rgb));
-  fill_panel(w.display, w.window, w.gc, style, w.left, w.top, w.right, w.bottom, graph.bg_rgb,
+  fill_panel(w.display, target, w.gc, style, w.left, w.top, w.right, w.bottom, graph.bg_rgb,
              true, 1.0, true);
   GraphFrame frame = layout_graph(graph, m);
-  Painter p{graph, style, m, frame};
+  Painter p{graph, style, m, frame, target};
   paint_y_grid(p);
   paint_series(p);
   paint_x_axis(p);
   paint_legend(p);
-  paint_readout(p);
-
+  // The outline lies on the box's edges, the hover inside the plot: in either order they
+  // give the same pixels, and this one leaves the picture without the hover.
   XSetForeground(w.display, w.gc, style.outline_color);
   if (panel_drawn_smooth)
     panel_drawn_smooth = false;
   else
-    XDrawRectangle(w.display, w.window, w.gc, w.left, w.top, box_width(w), box_height(w));
+    XDrawRectangle(w.display, target, w.gc, w.left, w.top, box_width(w), box_height(w));
+  take_picture(graph, target, frame);
+  graph.picture.hover = hover_look(graph, frame, style, m);
+  paint_hover(p, graph.picture.hover);
   XFlush(w.display);
+}
+
+void show_hover(Graph& graph) {
+  WidgetCommon& w = graph.common;
+  GraphPicture& picture = graph.picture;
+  if (!w.visible || !picture.valid || picture.display != w.display ||
+      picture.area != PixelRect{w.left, w.top, w.right + 1, w.bottom + 1}) {
+    return;
+  }
+  Style style = resolve_style(w);
+  TextMetrics m = text_metrics(style);
+  const GraphFrame& frame = picture.layout;
+  HoverLook now = hover_look(graph, frame, style, m);
+  if (now == picture.hover) return;
+  const std::vector<PixelRect> old_areas = hover_areas(graph, frame.plot, picture.hover, m);
+  std::vector<PixelRect> areas = old_areas;
+  for (const PixelRect& area : hover_areas(graph, frame.plot, now, m)) areas.push_back(area);
+  repaint_areas(w.display, w.window, areas, [&](Drawable target) {
+    reset_drawing_state(w);
+    for (const PixelRect& area : old_areas) {
+      XCopyArea(w.display, picture.pixmap, target, picture.copy_gc, area.x0 - picture.area.x0,
+                area.y0 - picture.area.y0, unsigned(area.width()), unsigned(area.height()),
+                area.x0, area.y0);
+    }
+    paint_hover(Painter{graph, style, m, frame, target}, now);
+  });
+  picture.hover = std::move(now);
 }

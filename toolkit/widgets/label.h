@@ -49,7 +49,11 @@ Label* new_label(Display* display, int screen, Window window, GC gc, StyleSet* s
 /* Operations */
 // Replaces the text and clears the highlight range.
 void set_text(Label& label, std::string text);
+// Into its window; the second form into another drawable (a frame's back buffer).
 void paint(Label& label);
+void paint(Label& label, Drawable target);
+// Its lines and the highlight, wherever the layout puts them (past the box when long).
+PixelRect paint_reach(const Label& label);
 
 /* Layout */
 // '&&' shows one '&'; any other '&' is dropped.

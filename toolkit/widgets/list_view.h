@@ -46,7 +46,11 @@ bool on_key(ListView& list, unsigned long keysym);
 void ensure_selection_visible(ListView& list);
 
 /* Painting */
+// Into its window; the second form into another drawable (a frame's back buffer).
 void paint(ListView& list);
+void paint(ListView& list, Drawable target);
+// Column titles and the list modes' item texts are drawn whole, past the box if need be.
+inline PixelRect paint_reach(const ListView& list) { return row_reach(list.common); }
 
 /* Geometry */
 // Row pitch of the list modes: 30 in mode 2, 20 otherwise; details use `row_height`.

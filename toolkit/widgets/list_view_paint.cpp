@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "toolkit/render/boxes.h"
 #include "toolkit/render/style.h"
@@ -15,20 +16,21 @@ struct Painter {
   const Style& style;  // text colour already switched for a disabled list
   const TextMetrics& m;
   Rgb selection;  // the selected item's fill, visible on the list's background
+  Drawable target;
 
   const WidgetCommon& w() const { return list.common; }
   void fill(Rgb color, int x, int y, int width, int height) const {
     XSetForeground(w().display, w().gc, pixel_of(w(), color));
-    XFillRectangle(w().display, w().window, w().gc, x, y, width, height);
+    XFillRectangle(w().display, target, w().gc, x, y, width, height);
   }
   void box(int left, int top, int right, int bottom) const {
-    draw_box(w().display, w().window, w().gc, style, left, top, right, bottom);
+    draw_box(w().display, target, w().gc, style, left, top, right, bottom);
   }
   void text(int x, int baseline, const std::string& s) const {
     if (!style.font || s.empty()) return;
     XSetFont(w().display, w().gc, style.font->fid);
     XSetForeground(w().display, w().gc, style.text_color);
-    XDrawString(w().display, w().window, w().gc, x, baseline, s.data(),
+    XDrawString(w().display, target, w().gc, x, baseline, s.data(),
                 static_cast<int>(s.size()));
   }
   // Baseline that centres a line of text in a band of the given height.
@@ -37,16 +39,49 @@ struct Painter {
   }
 };
 
-void paint_details(const Painter& p) {
+// Whether each title ends clear of every later cell and what its box draws past its sides:
+// the cells can then all be drawn before the titles, which come out the same.
+bool titles_clear_of_later_cells(const std::vector<PixelRect>& cells,
+                                 const std::vector<const std::string*>& titles,
+                                 const TextMetrics& m, int overhang) {
+  for (size_t k = 0; k < cells.size(); ++k) {
+    // Glyphs may reach a little past their advance.
+    const int title_end = cells[k].x0 + 5 + m.width(*titles[k]) + 2;
+    for (size_t later = k + 1; later < cells.size(); ++later) {
+      if (title_end > cells[later].x0 - overhang) return false;
+    }
+  }
+  return true;
+}
+
+void paint_header(const Painter& p) {
   const ListView& list = p.list;
   const WidgetCommon& w = list.common;
+  std::vector<PixelRect> cells;
+  std::vector<const std::string*> titles;
   for (size_t j = 0; j < list.columns.size(); ++j) {
     ColumnSpan span = column_span(list, j);
     if (span.right <= span.left) continue;
-    p.box(span.left, w.top + 1, span.right, w.top + list.header_height);
-    p.text(span.left + 5, w.top + (list.header_height + p.m.ascent - p.m.descent - 1) / 2 + 1,
-           list.columns[j].title);
+    cells.push_back({span.left, w.top + 1, span.right, w.top + list.header_height});
+    titles.push_back(&list.columns[j].title);
   }
+  const int baseline = w.top + (list.header_height + p.m.ascent - p.m.descent - 1) / 2 + 1;
+  if (titles_clear_of_later_cells(cells, titles, p.m, box_overhang())) {
+    // One composite for all the cells rather than one each.
+    draw_boxes(w.display, p.target, w.gc, p.style, cells);
+    for (size_t k = 0; k < cells.size(); ++k) p.text(cells[k].x0 + 5, baseline, *titles[k]);
+    return;
+  }
+  for (size_t k = 0; k < cells.size(); ++k) {
+    p.box(cells[k].x0, cells[k].y0, cells[k].x1, cells[k].y1);
+    p.text(cells[k].x0 + 5, baseline, *titles[k]);
+  }
+}
+
+void paint_details(const Painter& p) {
+  const ListView& list = p.list;
+  const WidgetCommon& w = list.common;
+  paint_header(p);
   int n = visible_rows(list);
   if (n <= 0 || list.first_row < 0) return;
   int width = box_width(w) - 4;
@@ -54,7 +89,7 @@ void paint_details(const Painter& p) {
     int y = row_top(list, r);
     if (r == list.selected) p.fill(p.selection, w.left + 2, y, width, list.row_height);
     XSetForeground(w.display, w.gc, pixel_of(w, list.grid_rgb));
-    XDrawLine(w.display, w.window, w.gc, w.left + 2, y + list.row_height, w.right - 2,
+    XDrawLine(w.display, p.target, w.gc, w.left + 2, y + list.row_height, w.right - 2,
               y + list.row_height);
     const std::vector<std::string>& cells = list.rows[r];
     for (size_t j = 0; j < list.columns.size() && j < cells.size(); ++j) {
@@ -103,7 +138,9 @@ void paint_icons(const Painter& p) {
 
 }  // namespace
 
-void paint(ListView& list) {
+void paint(ListView& list) { paint(list, list.common.window); }
+
+void paint(ListView& list, Drawable target) {
   WidgetCommon& w = list.common;
   if (!w.visible) return;
   Style style = resolve_style(w);
@@ -113,17 +150,17 @@ void paint(ListView& list) {
 
   reset_drawing_state(w);
   XSetForeground(w.display, w.gc, pixel_of(w, list.bg_rgb));
-  XFillRectangle(w.display, w.window, w.gc, w.left, w.top, box_width(w), box_height(w));
+  XFillRectangle(w.display, target, w.gc, w.left, w.top, box_width(w), box_height(w));
   XSetForeground(w.display, w.gc, style.outline_color);
   XGCValues values;
   values.line_width = style.line_width;
   XChangeGC(w.display, w.gc, GCLineWidth, &values);
-  XDrawRectangle(w.display, w.window, w.gc, w.left, w.top, std::max(box_width(w) - 1, 0),
+  XDrawRectangle(w.display, target, w.gc, w.left, w.top, std::max(box_width(w) - 1, 0),
                  std::max(box_height(w) - 1, 0));
 
   Rgb selection = visible_selection(list.selection_rgb, list.bg_rgb,
                                     theme_color(role::accent, {60, 120, 200}));
-  Painter p{list, text_style, m, selection};
+  Painter p{list, text_style, m, selection, target};
   if (list.view_mode == 3)
     paint_details(p);
   else if (list.view_mode == 0)

@@ -63,7 +63,12 @@ bool on_press(TextEntry& entry, int x, int y, int mouse_button);
 void on_drag(TextEntry& entry, int x);
 bool on_release(TextEntry& entry, int mouse_button);
 bool on_key(TextEntry& entry, unsigned long keysym, std::string_view typed);
+// Into its window; the second form into another drawable (a frame's back buffer).
 void paint(TextEntry& entry);
+void paint(TextEntry& entry, Drawable target);
+// The box, and the glyphs partly inside its margins (drawn whole), the placeholder and
+// the caret wherever they are.
+PixelRect paint_reach(const TextEntry& entry);
 
 /* Caret geometry */
 int entry_inset();

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "toolkit/render/color.h"
-#include "toolkit/render/frame_canvas.h"
 #include "toolkit/render/rounded_look.h"
 #include "toolkit/render/text_width.h"
 #include "toolkit/render/theme.h"
@@ -81,17 +80,29 @@ void set_style_text(Style& style, const WidgetCommon& w, Rgb color) {
   style.text_color = pixel_of(w, color);
 }
 
+namespace {
+// Half of the widest line drawn on a box's edge.
+constexpr int edge_reach = 2;
+// Far beyond any window.
+constexpr int unbounded = 1 << 20;
+}  // namespace
+
+PixelRect box_reach(const WidgetCommon& w) {
+  if (!w.visible) return {};
+  return grown({w.left, w.top, w.right, w.bottom}, edge_reach, edge_reach, edge_reach, edge_reach);
+}
+
+PixelRect row_reach(const WidgetCommon& w) {
+  const PixelRect box = box_reach(w);
+  return box.empty() ? box : PixelRect{-unbounded, box.y0, unbounded, box.y1};
+}
+
 void reset_drawing_state(const WidgetCommon& w) {
   XGCValues values{};
   values.line_width = 1;
   values.line_style = LineSolid;
   values.clip_mask = None;
-  if (!frame_is_partial()) {
-    XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask, &values);
-    return;
-  }
-  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle, &values);
-  clip_to_frame(w.display, w.gc);
+  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask, &values);
 }
 
 void set_line_width(const WidgetCommon& w, int width) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/render/pixel_rect.h"
 #include "toolkit/render/rgb.h"
 #include "toolkit/render/style.h"
 #include "toolkit/render/x_forward.h"
@@ -47,6 +48,12 @@ inline int box_width(const WidgetCommon& w) { return w.right - w.left; }
 inline int box_height(const WidgetCommon& w) { return w.bottom - w.top; }
 // Visible, inside the closed box, and outside the cut-away corners while rounding is on.
 bool hit_test(const WidgetCommon& w, int x, int y);
+
+/* Where a paint reaches, besides the shadows of its smooth shapes (a frame's painters) */
+// The box and lines of up to four pixels on its edges; nothing while invisible.
+PixelRect box_reach(const WidgetCommon& w);
+// The same rows, right across: for texts that may run past the box's sides.
+PixelRect row_reach(const WidgetCommon& w);
 
 /* Styles and text */
 // A copy of the widget's style; a blank style when the widget has no style set.

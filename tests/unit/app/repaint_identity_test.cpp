@@ -1,9 +1,12 @@
-// The monitor window repaints only what changed; after every step of a scripted session
-// the window (and the back buffer) must be exactly what painting every widget from scratch
-// gives. The reference is painted the way the design draws a frame: the widgets in order
-// into a fresh pixmap of the bare background, every smooth shape composited over pixels
-// read back from it (no frame is being painted, so no shape takes a shortcut). A forced
-// full repaint is compared as well.
+// The monitor window, started and fed events as the program does, takes shortcuts: smooth
+// shapes composited without a read-back where the frame knows what lies under them (the
+// background and its own earlier shapes), the header's cells composited together, and a
+// hover that paints only the crosshair's strips over the graph's picture. After every
+// step of a scripted session the window (and the back buffer) must be exactly what
+// painting every widget from scratch gives: the widgets in order into a fresh pixmap of
+// the bare background, every smooth shape composited over pixels read back from it (no
+// frame is being painted, so no shape takes a shortcut). An event that changes nothing
+// must send the server nothing.
 //
 // Each look and render mode runs in a child process of its own: the theme, the rounded
 // look and the widgets are process-wide and built once per process, as in the program.
@@ -23,21 +26,19 @@
 
 #include "app/app_state.h"
 #include "app/cli/heatstrip_options.h"
-#include "app/window/input_routing.h"
 #include "app/monitor/monitor_actions.h"
-#include "app/window/monitor_layout.h"
 #include "app/monitor/monitor_state.h"
-#include "app/window/monitor_window.h"
+#include "app/window/event_loop.h"
+#include "app/window/monitor_layout.h"
 #include "app/window/repaint.h"
 #include "app/window/window_actions.h"
 #include "app/window/window_view.h"
-#include "app/window/x_window.h"
+#include "tests/support/window_events.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/sysfs_tree.h"
 #include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/render/frame.h"
-#include "toolkit/render/x_errors.h"
 #include "toolkit/widgets/keysyms.h"
 
 namespace {
@@ -114,39 +115,47 @@ void check(const std::string& step) {
   if (back_buffer.pixmap) compare(step, "the back buffer", grab(back_buffer.pixmap, width, height), want, width);
 }
 
-// What the event loop does with each kind of event.
-void press(int x, int y, int button = 1) {
-  if (route_press(x, y, button)) repaint_all();
+// [SECTION] Events, as the server would send them, through the program's dispatch
+void dispatch(XEvent event) {
+  event.xany.display = app_display;
+  event.xany.window = app_window;
+  if (dispatch_event(event)) {
+    std::fprintf(stderr, "an event ended the loop\n");
+    ++failures;
+  }
 }
-void release(int x, int y, int button = 1) {
-  if (route_release(x, y, button)) repaint_all();
-}
+void press(int x, int y, unsigned button = 1) { dispatch(button_event(ButtonPress, x, y, button)); }
+void release(int x, int y, unsigned button = 1) { dispatch(button_event(ButtonRelease, x, y, button)); }
 void click(int x, int y) {
   press(x, y);
   release(x, y);
 }
-void motion(int x, int y) {
-  route_motion(x, y);
-  repaint_all();
-}
-void key(unsigned long keysym, const char* text = "") {
-  if (route_key(keysym, text, false)) repaint_all();
-}
-void expose(int x, int y, int w, int h) {
-  if (!present_expose(app_display, app_window, x, y, w, h)) repaint_all();
-}
+void motion(int x, int y) { dispatch(motion_event(x, y)); }
+void leave() { dispatch(leave_event()); }
+void key(unsigned long keysym) { dispatch(key_event(app_display, keysym)); }
+void expose(int x, int y, int w, int h) { dispatch(expose_event(x, y, w, h)); }
 
 int centre_x(const WidgetBox& box) { return box.x + box.width / 2; }
 int centre_y(const WidgetBox& box) { return box.y + box.height / 2; }
 
-void wait_for_first_expose() {
+// The server's own events up to the first Expose, handled as the loop handles them.
+void run_until_first_expose() {
   for (;;) {
     XEvent event;
     XNextEvent(app_display, &event);
-    if (event.type == Expose && event.xexpose.window == app_window) {
-      expose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
-      return;
-    }
+    dispatch_event(event);
+    if (event.type == Expose && event.xexpose.window == app_window) return;
+  }
+}
+
+// An event that changes nothing sends the server nothing: no paint, not even a request.
+void check_quiet(const std::string& step, const std::function<void()>& event) {
+  XSync(app_display, False);
+  const unsigned long before = XNextRequest(app_display);
+  event();
+  if (XNextRequest(app_display) != before) {
+    std::fprintf(stderr, "%s: %lu requests sent\n", step.c_str(), XNextRequest(app_display) - before);
+    ++failures;
   }
 }
 
@@ -171,24 +180,18 @@ void run_session(const Look& look) {
   HeatstripOptions own;
   if (parse_common_options(int(argv.size()), argv.data(), application_name, application_version,
                            heatstrip_option_table(own), log_field_names, common) != 0 ||
-      !open_app_display()) {
+      !start_monitor_window(common, own.plan)) {
     std::fprintf(stderr, "cannot set up the window\n");
     ++failures;
     return;
   }
-  app_theme = common.theme;
-  install_x_error_handler();
-  create_app_window(window_request(common));
-  show_app_window(window_request(common));
-  setup_app_styles();
-  build_monitor_window(RunPlan{}, run_button_action);
   MonitorView view = window_monitor_view();
   view.out = nullptr;
   MonitorState& state = monitor_state();
   SysfsTree tree;
   write_zones(tree, 0);
-  sample_now(state, view, RunPlan{}, 100.0, tree.root());
-  wait_for_first_expose();
+  sample_now(state, view, own.plan, 100.0, tree.root());
+  run_until_first_expose();
   check("first exposure");
 
   // A live run of five readings one second apart.
@@ -222,6 +225,15 @@ void run_session(const Look& look) {
   }
   motion(g.x + 400, 20);
   check("pointer leaves the chart");
+  check_quiet("motion outside the chart again", [] { motion(layout::graph.x + 420, 30); });
+  motion(centre_x(g), centre_y(g));
+  check_quiet("motion to where the crosshair is", [&] { motion(centre_x(g), centre_y(g)); });
+  leave();
+  check("pointer leaves the window");
+  check_quiet("leaving again", [] { leave(); });
+  motion(centre_x(g) + 50, centre_y(g) - 20);
+  check("pointer back over the chart");
+  check_quiet("a press on no widget", [] { press(5, 5); });
   for (int button : {4, 4, 5}) {
     motion(centre_x(g), centre_y(g));
     press(centre_x(g), centre_y(g), button);
@@ -234,14 +246,14 @@ void run_session(const Look& look) {
   }
   release(g.x + 240, centre_y(g));
   check("pan ends");
-  key(keysym::lower_r, "r");
+  key(keysym::lower_r);
   check("graph key");
 
   click(centre_x(layout::count), centre_y(layout::count));
   check("count entry focused");
   key(keysym::end);
   key(keysym::backspace);
-  key('3', "3");
+  key('3');
   check("count typed");
   press(layout::count.x + 5, centre_y(layout::count));
   motion(layout::count.x + 40, centre_y(layout::count));
@@ -249,10 +261,10 @@ void run_session(const Look& look) {
   check("count selected by dragging");
   click(centre_x(layout::interval), centre_y(layout::interval));
   key(keysym::home);
-  key('0', "0");
+  key('0');
   key(keysym::left);
   check("interval typed");
-  key(0xFF09, "\t");  // Tab
+  key(0xFF09);  // Tab
   check("focus moved on");
 
   const WidgetBox& l = layout::list;
@@ -271,7 +283,7 @@ void run_session(const Look& look) {
   check("stop");
   click(centre_x(layout::selftest), centre_y(layout::selftest));
   check("self-test");
-  key(keysym::space, " ");
+  key(keysym::space);
   check("space on the focused buttons");
   for (int i = 0; i < 4; ++i) motion(g.x + 100 + 200 * i, g.y + 60);
   check("hover over the example data");
@@ -280,9 +292,8 @@ void run_session(const Look& look) {
   check("partial exposure");
   expose(0, 0, 0, 0);
   check("empty exposure");
-  invalidate_frame();
   repaint_all();
-  check("forced repaint of everything");
+  check("a repaint over the last frame");
 }
 
 // [SECTION] The parent
@@ -295,7 +306,7 @@ TEST_P(RepaintIdentity, EveryStepEqualsARepaintOfEverything) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The self-test prints its table; only the findings matter here.
-    std::freopen("/dev/null", "w", stdout);
+    if (!std::freopen("/dev/null", "w", stdout)) std::_Exit(1);
     run_session(GetParam());
     std::_Exit(failures == 0 ? 0 : 1);
   }

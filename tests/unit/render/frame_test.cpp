@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -40,6 +42,27 @@ TEST(ExposeCopyRect, DirtyClipsRetainedCopiesAll) {
     EXPECT_EQ(got->width, c.expected->width) << where;
     EXPECT_EQ(got->height, c.expected->height) << where;
   }
+}
+
+TEST(FrameCanvas, KnowsWhatLiesWhereOnlyItsOwnShapesWent) {
+  FrameCanvas canvas;
+  canvas.start_serial = 7;
+  canvas.reached = {{0, 0, 100, 100}};
+  canvas.shapes = {{{}, 0, 0, {200, 0, 300, 100}, true}, {{}, 0, 0, {400, 0, 500, 100}, false}};
+  struct Case {
+    PixelRect area;
+    unsigned long next_serial;
+    bool known;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{100, 0, 200, 100}, 7, true, "the bare background beside a painter's reach"},
+      {{99, 0, 200, 100}, 7, false, "a painter reached it"},
+      {{150, 0, 350, 100}, 7, true, "a shape composited over known pixels"},
+      {{350, 0, 450, 100}, 7, false, "a shape composited over pixels read back"},
+      {{600, 0, 700, 100}, 8, false, "the current painter has sent a request"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(knows_under(canvas, c.area, c.next_serial), c.known) << c.what;
 }
 
 constexpr uint32_t red = 0xff0000;
@@ -183,6 +206,78 @@ TEST_F(FrameOnWindow, RepaintsDoNotDarkenShadows) {
   for (int i = 0; i < 5; ++i) repaint_frame(d_, window_, white, paint_panel);
   XSync(d_, False);
   EXPECT_EQ(pixel(250, 210), once);
+}
+
+// Smooth shapes in a frame come out as they do painted outside one, where every shape is
+// composited over what is read back: over the bare background, over an earlier shape,
+// over an earlier painter's drawing or over the current painter's own.
+TEST_F(FrameOnWindow, ShapesLookTheSameWhetherTheFrameKnowsWhatLiesUnderThemOrNot) {
+  RoundingOn rounding;
+  auto shape = [&](Drawable target, int left, int top) {
+    draw_smooth_rect(d_, target, gc_, left, top, left + 300, top + 60, 18, {200, 200, 200},
+                     {180, 180, 180}, {60, 60, 60}, 1.0, nullptr);
+  };
+  struct Case {
+    const char* what;
+    int fill_bottom;  // the first painter draws its shape, then fills rows 100 up to this one
+    int shape_left;   // the second painter's shape, at rows 200 to 260
+    bool own_fill;    // the second painter fills a stripe under its shape first
+  };
+  const Case cases[] = {
+      {"below an earlier painter", 150, 100, false},
+      {"over an earlier painter's shape", 150, 380, false},
+      {"over an earlier painter's fill", 230, 100, false},
+      {"over its own fill", 150, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto first = [&](Drawable target) {
+      shape(target, 500, 190);
+      fill(target, blue, 0, 100, 960, c.fill_bottom - 100);
+    };
+    auto second = [&](Drawable target) {
+      if (c.own_fill) fill(target, red, 0, 220, 960, 10);
+      shape(target, c.shape_left, 200);
+    };
+    repaint_frame(d_, window_, white,
+                  std::vector<FramePainter>{{{0, 100, 960, c.fill_bottom}, first},
+                                            {{c.shape_left, 200, c.shape_left + 300, 260}, second}});
+    Pixmap reference = XCreatePixmap(d_, window_, 960, 680, unsigned(DefaultDepth(d_, DefaultScreen(d_))));
+    fill(reference, white);
+    first(reference);
+    second(reference);
+    XSync(d_, False);
+    XImage* got = XGetImage(d_, window_, 0, 150, 960, 150, AllPlanes, ZPixmap);
+    XImage* want = XGetImage(d_, reference, 0, 150, 960, 150, AllPlanes, ZPixmap);
+    ASSERT_TRUE(got && want);
+    int differing = 0;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 960; ++x) differing += XGetPixel(got, x, y) != XGetPixel(want, x, y);
+    EXPECT_EQ(differing, 0);
+    XDestroyImage(got);
+    XDestroyImage(want);
+    XFreePixmap(d_, reference);
+  }
+}
+
+TEST_F(FrameOnWindow, RepaintedAreasReachTheBufferAndOnlyThoseTheWindow) {
+  render_mode() = RenderMode::retained;
+  repaint(window_, red);
+  repaint_areas(d_, window_, {{10, 10, 20, 20}}, [&](Drawable target) {
+    fill(target, blue, 10, 10, 10, 10);
+    fill(target, blue, 500, 500, 10, 10);  // outside the areas: not shown yet
+  });
+  XSync(d_, False);
+  EXPECT_EQ(pixel(15, 15), blue);
+  EXPECT_EQ(pixel(505, 505), red);
+  EXPECT_EQ(pixel_at(d_, back_buffer.pixmap, 15, 15), blue) << "the buffer holds the change";
+
+  Window other = map_test_window(d_, 0, 0, 100, 100);
+  repaint_areas(d_, other, {{0, 0, 5, 5}}, [&](Drawable target) { fill(target, blue, 0, 0, 5, 5); });
+  XSync(d_, False);
+  EXPECT_EQ(pixel_at(d_, other, 2, 2), blue) << "no frame of that window: painted straight into it";
+  EXPECT_EQ(pixel_at(d_, back_buffer.pixmap, 2, 2), red);
+  XDestroyWindow(d_, other);
 }
 
 }  // namespace

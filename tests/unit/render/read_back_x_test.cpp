@@ -33,7 +33,7 @@ TEST(ReadWindowPixels, HonoursByteOrderAndRowStride) {
   const std::vector<uint32_t> window = {0x112233, 0x445566, 0x778899,
                                         0xaabbcc, 0xddeeff, 0x010203};
   // The shape covers the middle of the first row opaquely: that pixel is not read.
-  const SmoothRectBuffer shape{{0, 0xff000000, 0x10000000, 0, 0, 0x80000000}, 3, 2, 0};
+  const SmoothRectBuffer shape{{0, 0xff000000, 0x10000000, 0, 0, 0x80000000}, 3, 2, 0, {}};
   const std::vector<uint32_t> expected = {0x112233, 0, 0x778899, 0xaabbcc, 0xddeeff, 0x010203};
   struct Case {
     const char* what;
@@ -95,6 +95,51 @@ TEST(SmoothShapeReadBack, BandsGiveTheSameBlendAsAWholeRead) {
   XDestroyImage(after);
   XFreeGC(d, gc);
   XFreePixmap(d, target);
+}
+
+// Shapes drawn as one batch over one read-back come out as the same shapes drawn one after
+// another, each over what it reads back: where they overlap each other and what lay there.
+TEST(DrawSmoothRects, ABatchLooksAsTheShapesOneAfterAnother) {
+  Display* d = shared_test_display();
+  ASSERT_NE(d, nullptr);
+  RoundingOn rounding;
+  const int width = 500, height = 120;
+  const unsigned depth = unsigned(DefaultDepth(d, DefaultScreen(d)));
+  GC gc = DefaultGC(d, DefaultScreen(d));
+  auto striped = [&] {
+    Pixmap target = XCreatePixmap(d, DefaultRootWindow(d), width, height, depth);
+    for (int x = 0; x < width; x += 7) {
+      XSetForeground(d, gc, 0x203040u + unsigned(x) * 0x010203u);
+      XFillRectangle(d, target, gc, x, 0, 7, height);
+    }
+    return target;
+  };
+  // Cells side by side, the middle one narrower than twice its shadow.
+  const std::vector<SmoothShape> cells = {
+      {20, 30, 200, 52, 8, {90, 90, 90}, {70, 70, 70}, {200, 200, 200}, 1.0, nullptr},
+      {200, 30, 230, 52, 8, {90, 90, 90}, {70, 70, 70}, {200, 200, 200}, 1.0, nullptr},
+      {230, 30, 480, 52, 8, {120, 60, 60}, {90, 40, 40}, {200, 200, 200}, 0.5, nullptr},
+  };
+  Pixmap batch = striped();
+  Pixmap one_by_one = striped();
+  ASSERT_TRUE(draw_smooth_rects(d, batch, gc, cells));
+  for (const SmoothShape& c : cells) {
+    ASSERT_TRUE(draw_smooth_rect(d, one_by_one, gc, c.x0, c.y0, c.x1, c.y1, c.radius, c.top,
+                                 c.bottom, c.border, c.opacity, nullptr));
+  }
+  XImage* got = XGetImage(d, batch, 0, 0, width, height, AllPlanes, ZPixmap);
+  XImage* want = XGetImage(d, one_by_one, 0, 0, width, height, AllPlanes, ZPixmap);
+  ASSERT_TRUE(got && want);
+  int mismatches = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) mismatches += XGetPixel(got, x, y) != XGetPixel(want, x, y);
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_FALSE(draw_smooth_rects(d, batch, gc, {cells[0], {0, 0, 2, 50, 1, {}, {}, {}, 1.0, nullptr}}))
+      << "a shape too thin to draw smoothly leaves the batch to the plain way";
+  XDestroyImage(got);
+  XDestroyImage(want);
+  XFreePixmap(d, batch);
+  XFreePixmap(d, one_by_one);
 }
 
 }  // namespace

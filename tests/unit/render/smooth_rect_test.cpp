@@ -84,6 +84,38 @@ TEST(RenderSmoothRect, MarginCountsTheShadowOffsetEitherWay) {
   EXPECT_EQ(smooth_rect_margin(6, 16, 0.0), 2);
 }
 
+// The ink is what lets a shape skip its margin and tells the frame which rows it reaches:
+// nothing outside may show, and each of its edges holds a pixel that does.
+TEST(RenderSmoothRect, InkIsTheTightBoundOfWhatShows) {
+  for (const SmoothRectKey& key : {
+           worked_key(),
+           SmoothRectKey{55, 34, 8, 1, 6, 16, 0.225, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {}},
+           SmoothRectKey{40, 20, 5, 1, -4, 3, 0.8, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {}},
+           SmoothRectKey{3, 3, 1, 1, 6, 0, 0.5, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {}},
+           SmoothRectKey{30, 30, 8, 1, 6, 16, 0.0, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {}},
+       }) {
+    SCOPED_TRACE(testing::Message() << key.w << "x" << key.h << " dy " << key.dy << " s " << key.s << " o " << key.o);
+    const SmoothRectBuffer buffer = render_smooth_rect(key, true);
+    const PixelRect ink = buffer.ink;
+    ASSERT_FALSE(ink.empty());
+    int outside = 0;
+    bool left = false, right = false, top = false, bottom = false;
+    for (int j = 0; j < buffer.height; ++j)
+      for (int i = 0; i < buffer.width; ++i) {
+        if (buffer.pixels[std::size_t(j) * buffer.width + i] >> 24 == 0) continue;
+        outside += i < ink.x0 || i >= ink.x1 || j < ink.y0 || j >= ink.y1;
+        left = left || i == ink.x0;
+        right = right || i == ink.x1 - 1;
+        top = top || j == ink.y0;
+        bottom = bottom || j == ink.y1 - 1;
+      }
+    EXPECT_EQ(outside, 0);
+    EXPECT_TRUE(left && right && top && bottom);
+  }
+  const SmoothRectBuffer flat = render_smooth_rect(worked_key(), false);
+  EXPECT_EQ(flat.ink, (PixelRect{0, 0, flat.width, flat.height})) << "the opaque variant shows all";
+}
+
 TEST(RoundedRectDistance, NegativeInsideZeroOnTheEdge) {
   EXPECT_DOUBLE_EQ(rounded_rect_distance(50, 15, 100, 30, 8), -15);
   EXPECT_DOUBLE_EQ(rounded_rect_distance(50, 0, 100, 30, 8), 0);
@@ -111,7 +143,7 @@ TEST(CompositeRegion, ReadsTheBufferAtTheAreaOffset) {
   // A 3 x 2 shape buffer; the area is its right 2 x 2 part.
   SmoothRectBuffer shape{{0xffff0000, 0xff00ff00, 0x00000000,  //
                           0xff0000ff, 0x80ffffff, 0xffabcdef},
-                         3, 2, 0};
+                         3, 2, 0, {}};
   std::vector<uint32_t> window = {0x00101010, 0x00202020, 0x00000000, 0x00404040};
   composite_region(shape, 1, 0, window, 2, 2);
   EXPECT_EQ(window, (std::vector<uint32_t>{0x00ff00, 0x202020, 0x808080, 0xabcdef}));
@@ -150,7 +182,7 @@ TEST(SmoothRectCache, EmptiedWholeOncePastTheBound) {
   EXPECT_NE(cache.find(key(0)), nullptr);
 
   const int next = int(SmoothRectCache::limit) + 1;
-  cache.insert(key(next), SmoothRectBuffer{{1}, 1, 1, 0});
+  cache.insert(key(next), SmoothRectBuffer{{1}, 1, 1, 0, {}});
   EXPECT_EQ(cache.size(), 1u);
   EXPECT_EQ(cache.find(key(0)), nullptr);
   ASSERT_NE(cache.find(key(next)), nullptr);

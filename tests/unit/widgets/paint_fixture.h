@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/support/xvfb_server.h"
 #include "toolkit/render/color.h"
@@ -26,6 +27,18 @@ inline int count_x_error(Display* display, XErrorEvent*) {
 inline Display* test_display() {
   static Display* display = XvfbServer::shared().open_display();
   return display;
+}
+
+// Pixels of a drawable, 0xRRGGBB, row by row.
+inline std::vector<uint32_t> read_pixels(Display* display, Drawable d, int width, int height) {
+  XSync(display, False);
+  std::vector<uint32_t> pixels;
+  XImage* image = XGetImage(display, d, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+  XDestroyImage(image);
+  return pixels;
 }
 
 // A mapped 480 x 360 window with its own GC and the "default" style the application

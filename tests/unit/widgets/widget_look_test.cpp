@@ -29,18 +29,6 @@ int distance(uint32_t a, uint32_t b) {
 
 // ---- One shared GC, widgets painted in every order ----
 
-// Pixels of a drawable, 0xRRGGBB, row by row.
-std::vector<uint32_t> read_pixels(Display* display, Drawable d, int width, int height) {
-  XSync(display, False);
-  std::vector<uint32_t> pixels;
-  XImage* image = XGetImage(display, d, 0, 0, width, height, AllPlanes, ZPixmap);
-  if (!image) return pixels;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-  XDestroyImage(image);
-  return pixels;
-}
-
 struct Painting {
   const char* name;
   WidgetCommon* common;

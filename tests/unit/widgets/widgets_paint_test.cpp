@@ -202,4 +202,25 @@ TEST_F(PaintTest, PressedButtonIsFilledWithTheActiveFill) {
   EXPECT_EQ(x_errors, 0);
 }
 
+// The header's cells may all be drawn before the titles only while no title reaches a later
+// cell: a title running past its own is covered by the next cell, as when each cell comes
+// just before its title.
+TEST_F(PaintTest, ATitleRunningPastItsCellIsCoveredByTheNext) {
+  for (bool rounded : {false, true}) {
+    SCOPED_TRACE(rounded ? "rounded" : "square");
+    use_look(false, rounded);
+    ListView list = make(make_list_view, 20, 20, 440, 195);
+    list.columns.clear();
+    add_column(list, "A title far longer than its narrow column", 60);
+    add_column(list, "B", 200);
+    XSetForeground(display, gc, WhitePixel(display, screen));
+    XFillRectangle(display, window, gc, 0, 0, 480, 360);
+    paint(list);
+    const ColumnSpan next = column_span(list, 1);
+    const uint32_t text = styles.styles[0].text_color & 0xffffff;
+    EXPECT_EQ(pixels_of(text, next.left + 30, list.common.top + 4, 120, list.header_height - 7), 0);
+    EXPECT_EQ(x_errors, 0);
+  }
+}
+
 }  // namespace

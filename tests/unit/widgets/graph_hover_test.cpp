@@ -1,0 +1,111 @@
+// A hover paints only the crosshair's and read-out's strips over the picture the graph's
+// last paint left; after every step the window must look exactly as a paint of the whole
+// graph in the same state does, and a step that changes nothing sends nothing.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/unit/widgets/paint_fixture.h"
+#include "toolkit/widgets/graph.h"
+
+namespace {
+
+struct LookCase {
+  const char* name;
+  bool themed, rounded;
+};
+
+class GraphHover : public PaintTest, public ::testing::WithParamInterface<LookCase> {
+ protected:
+  static constexpr int width = 480, height = 300;
+
+  // A copy of the graph painted whole over the window's white background.
+  std::vector<uint32_t> full_paint_of(const Graph& graph) {
+    Pixmap pixmap = XCreatePixmap(display, window, width, height,
+                                  unsigned(DefaultDepth(display, screen)));
+    XSetForeground(display, gc, WhitePixel(display, screen));
+    XFillRectangle(display, pixmap, gc, 0, 0, width, height);
+    Graph copy = graph;
+    paint(copy, pixmap);
+    std::vector<uint32_t> pixels = read_pixels(display, pixmap, width, height);
+    XFreePixmap(display, copy.picture.pixmap);
+    XFreePixmap(display, pixmap);
+    return pixels;
+  }
+
+  // Pixels of the window that differ from a full paint.
+  int differing(const Graph& graph) {
+    const std::vector<uint32_t> want = full_paint_of(graph);
+    const std::vector<uint32_t> got = read_pixels(display, window, width, height);
+    if (got.size() != want.size()) return -1;
+    int count = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) count += got[i] != want[i];
+    return count;
+  }
+
+  unsigned long requests_for(const std::function<void()>& step) {
+    XSync(display, False);
+    const unsigned long before = XNextRequest(display);
+    step();
+    return XNextRequest(display) - before;
+  }
+};
+
+TEST_P(GraphHover, EveryStepLooksAsAFullPaint) {
+  use_look(GetParam().themed, GetParam().rounded);
+  Graph graph = make(make_graph, 20, 30, 440, 220);
+  // Hovering a graph that was never painted draws nothing: there is no picture yet.
+  EXPECT_EQ(requests_for([&] { on_motion(graph, 200, 120); }), 0u);
+  paint(graph);
+  const GraphFrame frame = graph.picture.layout;
+  const PlotBox& plot = frame.plot;
+  const struct {
+    int x, y;
+    const char* where;
+  } moves[] = {
+      {plot.left + 40, plot.top + 30, "over the plot"},
+      {plot.left + 43, plot.top + 90, "the same point, lower"},
+      {plot.right - 3, plot.axis_y - 2, "the read-out pushed back from the right end"},
+      {plot.left - 10, plot.top + 40, "the margin: no crosshair"},
+      {plot.left, plot.top, "the plot's top left corner"},
+  };
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.where);
+    on_motion(graph, move.x, move.y);
+    EXPECT_EQ(differing(graph), 0);
+  }
+  EXPECT_EQ(requests_for([&] { on_motion(graph, plot.left, plot.top); }), 0u)
+      << "the crosshair is where it is drawn";
+
+  EXPECT_TRUE(on_leave(graph));
+  EXPECT_EQ(differing(graph), 0) << "left the window";
+  EXPECT_EQ(requests_for([&] { on_leave(graph); }), 0u);
+  on_motion(graph, plot.left + 100, plot.top + 50);
+  EXPECT_EQ(differing(graph), 0) << "back over the plot";
+
+  // New data under the same point: the owner paints (over the bare background, as a frame
+  // does), and the read-out shows the new value when the pointer moves within that point.
+  for (GraphSeries& series : graph.series) {
+    for (double& v : series.values) v += 3;
+    for (Candle& c : series.candles) c = {c.open + 3, c.high + 3, c.low + 3, c.close + 3};
+  }
+  XClearWindow(display, window);
+  paint(graph);
+  on_motion(graph, plot.left + 101, plot.top + 60);
+  EXPECT_EQ(differing(graph), 0) << "after new data";
+}
+
+const LookCase looks[] = {
+    {"plain", false, false},
+    {"themed", true, false},
+    {"themed_rounded", true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Looks, GraphHover, testing::ValuesIn(looks),
+                         [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
