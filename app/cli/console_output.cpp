@@ -78,12 +78,12 @@ ssize_t write_until_stopped(void* cookie, const char* data, std::size_t size) {
 
 }  // namespace
 
-OutputQueue::OutputQueue(int fd, std::size_t bound, int notices) : fd_(fd), bound_(bound), notices_(notices) {
-  // Never joined: at exit it may be blocked in a write that will never return.
-  std::thread([this] { write_forever(); }).detach();
-}
+OutputQueue::OutputQueue(int fd, std::size_t bound, int notices) : fd_(fd), bound_(bound), notices_(notices) {}
 
 bool OutputQueue::push(std::string_view text) {
+  // A program that never writes gets no thread. Never joined: at exit it may be blocked
+  // in a write that will never return.
+  std::call_once(writer_started_, [this] { std::thread([this] { write_forever(); }).detach(); });
   bool report = false;
   {
     std::lock_guard<std::mutex> hold(mutex_);

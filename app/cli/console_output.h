@@ -39,6 +39,7 @@ class OutputQueue {
   const int fd_;
   const std::size_t bound_;
   const int notices_;
+  std::once_flag writer_started_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> queued_;
