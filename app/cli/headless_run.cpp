@@ -1,7 +1,9 @@
 #include "app/cli/headless_run.h"
 
 #include <poll.h>
+#include <unistd.h>
 
+#include "app/cli/console_output.h"
 #include "app/cli/run_logging.h"
 #include "app/monitor/json_report.h"
 #include "app/monitor/monitor_actions.h"
@@ -56,7 +58,13 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
   view.out = run.report == HeadlessReport::console ? out : nullptr;
   sample_now(state, view, run.plan, clock.now(), run.sysfs_root);
   if (!run_to_the_end(state, view, clock)) report_stop(state, run, out, err);
-  if (run.report == HeadlessReport::json) std::fputs(json_report_text(state).c_str(), out);
+  if (run.report == HeadlessReport::json) {
+    // As with a stop, standard output keeps only the document.
+    if (state.sensors.empty() && state.sensors_hidden > 0) {
+      std::fputs((all_hidden_line(state.sensors_hidden) + "\n").c_str(), err);
+    }
+    std::fputs(json_report_text(state).c_str(), out);
+  }
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fputs("heatstrip: cannot write the report to standard output\n", err);
     return 1;
@@ -70,5 +78,10 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   run.plan = options.plan;
   run.sensors = options.sensors;
   start_headless_logging(common);
-  return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, stdout, stderr);
+  // The report is the run's whole purpose, so it waits for its reader, but a stop signal
+  // must still end the run when the reader never comes.
+  FILE* out = open_stoppable_output(STDOUT_FILENO);
+  const int status = run_headless(run, {monotonic_seconds, wait_until_or_stopped}, out ? out : stdout, stderr);
+  if (out) std::fclose(out);
+  return status;
 }

@@ -17,7 +17,19 @@ void report_no_sensor(MonitorState& state, const MonitorView& view) {
   publish_progress(state, view, "no temperature sensor found");
 }
 
+// The sensors are there; the command line asked for none of them.
+void report_all_hidden(MonitorState& state, const MonitorView& view) {
+  state.summary = all_hidden_line(state.sensors_hidden);
+  write_console(view, state.summary + "\n");
+  publish_progress(state, view, "all sensors hidden by --hide");
+}
+
 }  // namespace
+
+std::string all_hidden_line(int hidden) {
+  if (hidden == 1) return "heatstrip: the only sensor is hidden by --hide";
+  return printf_text("heatstrip: all %d sensors are hidden by --hide", hidden);
+}
 
 void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& plan, double now,
                 const std::string& sysfs_root) {
@@ -26,11 +38,14 @@ void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& pla
   state.summary.clear();
   state.plan = plan;
 
-  state.sensors = discover_sensors(sysfs_root, state.sensor_choice);
+  state.sensors = discover_sensors(sysfs_root, state.sensor_choice, max_sensors, &state.sensors_hidden);
   state.samples.assign(state.sensors.size(), SampleRow{});
   state.samples_taken = 0;
   if (state.sensors.empty()) {
-    report_no_sensor(state, view);
+    if (state.sensors_hidden > 0)
+      report_all_hidden(state, view);
+    else
+      report_no_sensor(state, view);
     return;
   }
 

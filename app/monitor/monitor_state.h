@@ -14,6 +14,7 @@ struct MonitorState {
   RunPlan plan;  // of the run under way or the last one, or of the example data shown
   // The sensors of the last discovery in the order shown: the run's slot table.
   std::vector<SensorRecord> sensors;
+  int sensors_hidden = 0;  // how many of the sensors found --hide left out
   // Row i holds the readings of sensors[i]; the first samples_taken of each are taken.
   std::vector<SampleRow> samples;
   int samples_taken = 0;
