@@ -10,11 +10,10 @@
 #include "app/app_state.h"
 #include "app/window/event_loop.h"
 #include "app/cli/headless_run.h"
+#include "app/cli/console_output.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/cli/run_recording.h"
 #include "app/monitor/monitor_state.h"
-#include "app/sensors/sensor_discovery.h"
-#include "app/sensors/sensor_files.h"
 #include "app/window/window_actions.h"
 #include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
@@ -74,13 +73,10 @@ int main(int argc, char** argv) {
   CommonOptions common;
   HeatstripOptions own;
   if (std::optional<int> status = parse_options(argc, argv, common, own)) return *status;
-  // The record's header names the sensors, and a refused record must end the start before
-  // anything else is opened or shown.
-  if (!own.record_path.empty()) {
-    start_recording_or_exit(own.record_path, discover_sensors(default_sysfs_root, own.sensors));
-  }
   // A run without a window makes no X call at all: it works where no display exists.
   if (runs_without_window(own)) return run_without_window(own, common);
+  // A refused record must end the start before the window is made.
+  if (!own.record_path.empty()) start_recording_or_exit(own, window_console());
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;

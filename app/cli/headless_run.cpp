@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "app/cli/console_output.h"
 #include "app/cli/run_logging.h"
 #include "app/cli/run_recording.h"
 #include "app/monitor/json_report.h"
@@ -97,7 +98,13 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
     end_watch_report(state, run, out);
   } else {
     if (stopped) report_stop(state, run, out, err);
-    if (run.report == HeadlessReport::json) std::fputs(json_report_text(state).c_str(), out);
+    if (run.report == HeadlessReport::json) {
+      // As with a stop, standard output keeps only the document.
+      if (state.sensors.empty() && state.sensors_hidden > 0) {
+        std::fputs((all_hidden_line(state.sensors_hidden) + "\n").c_str(), err);
+      }
+      std::fputs(json_report_text(state).c_str(), out);
+    }
   }
   if (failed || !written(out)) {
     std::fputs("heatstrip: cannot write the report to standard output\n", err);
@@ -112,8 +119,15 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   run.plan = options.plan;
   run.sensors = options.sensors;
   run.on_sample = record_sample;
-  FILE* out = options.json ? stdout : console_stream();
-  run.terminal = isatty(fileno(out)) == 1;
+  // The report is the run's whole purpose, so it waits for its reader, but a stop signal
+  // must still end the run when the reader never comes.
+  FILE* stoppable = open_stoppable_output(STDOUT_FILENO);
+  FILE* standard_output = stoppable ? stoppable : stdout;
+  if (!options.record_path.empty()) start_recording_or_exit(options, standard_output);
+  FILE* out = options.json ? standard_output : console_stream(standard_output);
+  run.terminal = isatty(out == standard_output ? STDOUT_FILENO : STDERR_FILENO) == 1;
   start_headless_logging(common);
-  return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, out, stderr);
+  const int status = run_headless(run, {monotonic_seconds, wait_until_or_stopped}, out, stderr);
+  if (stoppable) std::fclose(stoppable);
+  return status;
 }

@@ -53,5 +53,6 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
 
 // The whole life of a run without a window, after the options: stop handling and the
 // event log (run_logging.h), then run_headless on the monotonic clock, waiting on the
-// wake pipe. No X call is made. Returns the exit status.
+// wake pipe, with standard output a stream a stop can still end while it waits for its
+// reader (open_stoppable_output). No X call is made. Returns the exit status.
 int run_without_window(const HeatstripOptions& options, const CommonOptions& common);

@@ -19,6 +19,13 @@ void report_no_sensor(MonitorState& state, const MonitorView& view) {
   publish_progress(state, view, "no temperature sensor found");
 }
 
+// The sensors are there; the command line asked for none of them.
+void report_all_hidden(MonitorState& state, const MonitorView& view) {
+  state.summary = all_hidden_line(state.sensors_hidden);
+  write_console(view, state.summary + "\n");
+  publish_progress(state, view, "all sensors hidden by --hide");
+}
+
 void take_and_tell_sample(MonitorState& state, const MonitorView& view) {
   take_sample(state);
   if (view.on_sample) view.on_sample(state);
@@ -31,6 +38,11 @@ std::vector<double> first_readings_of(const std::vector<SensorRecord>& sensors) 
 }
 
 }  // namespace
+
+std::string all_hidden_line(int hidden) {
+  if (hidden == 1) return "heatstrip: the only sensor is hidden by --hide";
+  return printf_text("heatstrip: all %d sensors are hidden by --hide", hidden);
+}
 
 void end_watch(MonitorState& state, const MonitorView& view) {
   if (state.live && state.plan.watch) finish_sampling(state, view);
@@ -45,12 +57,15 @@ void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& pla
   state.summary.clear();
   state.plan = plan;
 
-  state.sensors = discover_sensors(sysfs_root, state.sensor_choice);
+  state.sensors = discover_sensors(sysfs_root, state.sensor_choice, max_sensors, &state.sensors_hidden);
   // A watch keeps its span, and never fewer readings than its table's history shows.
   start_samples(state.samples, first_readings_of(state.sensors),
                 plan.watch ? std::max(samples_in_span(plan), watch_history_readings) : plan.samples);
   if (state.sensors.empty()) {
-    report_no_sensor(state, view);
+    if (state.sensors_hidden > 0)
+      report_all_hidden(state, view);
+    else
+      report_no_sensor(state, view);
     return;
   }
 

@@ -36,3 +36,5 @@ bool publish_selftest(const MonitorView& view, const std::string& table, int n, 
 /* Texts */
 inline constexpr char no_sensor_line[] =
     "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon";
+// What a run says instead when --hide left out every sensor it found (hidden > 0).
+std::string all_hidden_line(int hidden);

@@ -16,6 +16,7 @@ struct MonitorState {
   RunPlan plan;  // of the run under way or the last one, or of the example data shown
   // The sensors of the last discovery in the order shown: the run's slot table.
   std::vector<SensorRecord> sensors;
+  int sensors_hidden = 0;  // how many of the sensors found --hide left out
   // The readings of sensors, one per sensor in each sample taken.
   SampleTable samples;
   bool live = false;

@@ -46,7 +46,7 @@ std::vector<ZoneView> synthetic_zones(int readings) {
   const size_t count = size_t(std::clamp(readings, 0, max_samples));
   std::vector<ZoneView> zones;
   for (int i = 0; i < synthetic_zone_count; ++i) {
-    zones.push_back({synthetic_names[i], std::span<const double>(synthetic_readings[i]).first(count), std::nullopt});
+    zones.push_back({synthetic_names[i], std::span<const double>(synthetic_readings[i]).first(count)});
   }
   return zones;
 }

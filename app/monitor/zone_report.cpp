@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/monitor/printf_text.h"
+#include "app/sensors/name_text.h"
 
 namespace {
 
@@ -43,10 +44,18 @@ std::string sparkline(std::span<const double> readings, Glyph glyph) {
 
 int readings_per_zone(std::span<const ZoneView> zones) { return zones.empty() ? 0 : readings_taken(zones.front()); }
 
+// Padded by characters, as the terminal shows them, so that names beyond ASCII line up.
+std::string padded_name(std::string_view name, int width) {
+  std::string shown = console_name(name);
+  const size_t characters = character_count(shown);
+  if (characters < size_t(width)) shown.append(size_t(width) - characters, ' ');
+  return shown;
+}
+
 std::string zone_row_text(const ZoneView& zone, int name_width) {
   const Extent e = extent_of(zone);
-  return printf_text("%-*.*s %6.1fC %6.1fC %6.1fC  ", name_width, int(zone.name.size()), zone.name.data(),
-                     zone.readings.back(), e.lo, e.hi) +
+  return padded_name(zone.name, name_width) +
+         printf_text(" %6.1fC %6.1fC %6.1fC  ", zone.readings.back(), e.lo, e.hi) +
          block_sparkline(zone.readings) + "\n";
 }
 
@@ -90,7 +99,7 @@ std::string selftest_ok_line(int n, int m) {
 
 int widest_name_column(std::span<const ZoneView> zones) {
   size_t widest = default_name_column;
-  for (const ZoneView& zone : zones) widest = std::max(widest, zone.name.size());
+  for (const ZoneView& zone : zones) widest = std::max(widest, character_count(console_name(zone.name)));
   return int(widest);
 }
 

@@ -21,7 +21,7 @@ struct WatchFigures {
 struct ZoneView {
   std::string_view name;
   std::span<const double> readings;
-  std::optional<WatchFigures> whole;  // in a watch
+  std::optional<WatchFigures> whole = std::nullopt;  // in a watch
 };
 
 struct ChartSeries {
@@ -73,9 +73,10 @@ std::string ramp_sparkline(std::span<const double> readings);
 
 /* Console report */
 // Names are padded to this many characters and longer ones push their row to the right,
-// unless the caller widens the column.
+// unless the caller widens the column. A name's control bytes are shown escaped
+// (console_name), and the escapes count as what they print.
 inline constexpr int default_name_column = 20;
-// The default width, or the longest of the zones' names when that is longer.
+// The default width, or the longest of the zones' names as shown, when that is longer.
 int widest_name_column(std::span<const ZoneView> zones);
 // The table of zones that all hold the same number of readings, at least one.
 std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, int name_width = default_name_column);

@@ -1,5 +1,6 @@
 #include "app/window/window_actions.h"
 
+#include "app/cli/console_output.h"
 #include "app/cli/run_recording.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
@@ -13,7 +14,7 @@ namespace {
 const MonitorView& view() {
   static const MonitorView window_view = [] {
     MonitorView view = window_monitor_view();
-    view.out = console_stream();
+    view.out = console_stream(view.out);
     view.on_sample = record_sample;
     return view;
   }();
@@ -38,7 +39,7 @@ void run_selftest() { run_selftest(view()); }
 void end_watch_with_window() {
   // The window's widgets are going: the table alone.
   MonitorView console;
-  console.out = console_stream();
+  console.out = console_stream(window_console());
   end_watch(monitor_state(), console);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/cli/console_output.h"
 #include "app/window/chart_view.h"
 #include "app/window/monitor_window.h"
 #include "app/window/repaint.h"
@@ -91,5 +92,7 @@ MonitorView window_monitor_view() {
   };
   view.show_report = show_report_in_widgets;
   view.repaint = repaint_all;
+  // Through a queue: a reader of standard output that stops reading must not stop the window.
+  view.out = window_console();
   return view;
 }

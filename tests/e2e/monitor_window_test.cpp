@@ -66,9 +66,9 @@ void run_selftest_as_barrier(e2e::RunningApp& app) {
   EXPECT_TRUE(app.process.wait_for_stdout("selftest: ok"));
 }
 
-std::unique_ptr<e2e::RunningApp> launch_on(const char* fixture) {
+std::unique_ptr<e2e::RunningApp> launch_on(const char* fixture, const std::vector<std::string>& args = {}) {
   return e2e::launch(
-      {.args = {}, .env = labels_env, .sysfs_fixture = project_fixture(fixture)});
+      {.args = args, .env = labels_env, .sysfs_fixture = project_fixture(fixture)});
 }
 
 void close_normally(e2e::RunningApp& app) {
@@ -331,6 +331,7 @@ struct FirstLabelsCase {
   const char* name;
   const char* fixture;
   Labels expected;
+  std::vector<std::string> args = {};
 };
 
 void PrintTo(const FirstLabelsCase& c, std::ostream* out) { *out << c.name; }
@@ -339,7 +340,7 @@ class FirstLabels : public testing::TestWithParam<FirstLabelsCase> {};
 
 TEST_P(FirstLabels, ShowTheFirstReadingOrTheMissingSensors) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_on(GetParam().fixture);
+  auto app = launch_on(GetParam().fixture, GetParam().args);
   ASSERT_TRUE(app->has_window());
   EXPECT_EQ(wait_for_labels(app->window, GetParam().expected), GetParam().expected);
 }
@@ -359,7 +360,13 @@ INSTANTIATE_TEST_SUITE_P(
         FirstLabelsCase{"no_sensor",
                         "sysfs/empty",
                         {"no temperature sensor found",
-                         "zones 0 | samples 0/5 | interval 1 s | no report yet", no_sensor_line}}),
+                         "zones 0 | samples 0/5 | interval 1 s | no report yet", no_sensor_line}},
+        // There are sensors: the command line hid them.
+        FirstLabelsCase{"every_sensor_hidden",
+                        "sysfs/two_zones",
+                        {"all sensors hidden by --hide", "zones 0 | samples 0/5 | interval 1 s | no report yet",
+                         "heatstrip: all 2 sensors are hidden by --hide"},
+                        {"--hide", "*"}}),
     [](const testing::TestParamInfo<FirstLabelsCase>& info) { return info.param.name; });
 
 TEST(MonitorWindow, ProgressCountsTheReadingsUntilTheReportIsComplete) {

@@ -273,22 +273,6 @@ bool HeadedFile::open(const std::string& file_path, const std::string& header, c
   return true;
 }
 
-bool HeadedFile::open_stream(int stream_fd, const std::string& name, const std::string& header,
-                             const HeadedFileWords& words, std::string& error) {
-  path = name;
-  what = words.what;
-  // A descriptor of its own to close: the stream stays open for the rest of the program.
-  int own = dup(stream_fd);
-  int failure = own < 0 ? errno : write_line(own, header + "\n");
-  if (failure) {
-    if (own >= 0) ::close(own);
-    error = "cannot write " + what + " " + path + ": " + std::strerror(failure);
-    return false;
-  }
-  fd = own;
-  return true;
-}
-
 void HeadedFile::append(const std::string& line) {
   if (fd < 0) return;
   if (int failure = write_line(fd, line)) report_write_failure(*this, failure);

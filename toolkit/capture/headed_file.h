@@ -35,10 +35,6 @@ struct HeadedFile {
   // nothing was written.
   bool open(const std::string& file_path, const std::string& header, const HeadedFileWords& words,
             std::string& error);
-  // Opens an already open descriptor (standard output) as the file: the header is written
-  // first, nothing is checked. False, with error, when the header cannot be written.
-  bool open_stream(int stream_fd, const std::string& name, const std::string& header, const HeadedFileWords& words,
-                   std::string& error);
   // One whole line, ended by "\n". A line that cannot be written is dropped whole and
   // said once on standard error ("error: cannot write WHAT PATH: REASON"); later lines
   // are tried again. Nothing happens while the file is not open.

@@ -175,6 +175,28 @@ TEST_F(HeadlessRunTest, NoSensor) {
   EXPECT_EQ(err.text(), "");
 }
 
+TEST_F(HeadlessRunTest, EverySensorHiddenIsSaidSo) {
+  const std::string line = "heatstrip: all 2 sensors are hidden by --hide\n";
+  struct Case {
+    HeadlessReport report;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {HeadlessReport::console, line, ""},
+      {HeadlessReport::json, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n", line},
+  };
+  for (const Case& c : cases) {
+    MemoryFile case_out, case_err;
+    FakeClock clock;
+    HeadlessRun request = request_for(c.report, 5, 1, tree.root());
+    request.sensors.hidden_patterns = {"*"};
+    EXPECT_EQ(run_headless(request, clock.clock(), case_out.file(), case_err.file()), 0);
+    EXPECT_EQ(case_out.text(), c.out);
+    EXPECT_EQ(case_err.text(), c.err);
+  }
+}
+
 TEST_F(HeadlessRunTest, AReportThatCannotBeWrittenIsAFailure) {
   for (HeadlessReport report : {HeadlessReport::console, HeadlessReport::json}) {
     FILE* full = std::fopen("/dev/full", "w");

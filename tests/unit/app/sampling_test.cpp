@@ -155,6 +155,43 @@ TEST_F(Sampling, NoSensorReport) {
   EXPECT_EQ(recorder.last_report.footer, state->summary);
 }
 
+// Sensors there are, but --hide left out every one of them: the report says so rather
+// than that the box has none.
+TEST_F(Sampling, EverySensorHidden) {
+  struct Case {
+    const char* what;
+    SensorChoice choice;
+    bool zone_unreadable;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"both", {false, {"*"}}, false, "heatstrip: all 2 sensors are hidden by --hide"},
+      {"both by two patterns, distinct names", {true, {"x86*", "nvme *"}}, false,
+       "heatstrip: all 2 sensors are hidden by --hide"},
+      {"one hidden, the other unreadable", {false, {"Composite"}}, true,
+       "heatstrip: the only sensor is hidden by --hide"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SysfsTree tree(two_zones);
+    if (c.zone_unreadable) tree.write("class/thermal/thermal_zone0/temp", "none\n");
+    MonitorState run;
+    run.sensor_choice = c.choice;
+    RecordingView seen;
+    sample_now(run, seen.view(), seen.plan(), 0.0, tree.root());
+    EXPECT_FALSE(run.live);
+    EXPECT_EQ(seen.console(), c.line + "\n");
+    EXPECT_EQ(run.summary, c.line);
+    EXPECT_EQ(seen.events, (std::vector<std::string>{
+                               "progress: all sensors hidden by --hide",
+                               "status: zones 0 | samples 0/5 | interval 1 s | no report yet",
+                               "report",
+                               "repaint",
+                           }));
+    EXPECT_EQ(seen.last_report.footer, c.line);
+  }
+}
+
 TEST_F(Sampling, EmptyHooksAreSkipped) {
   MonitorView bare;
   bare.out = nullptr;

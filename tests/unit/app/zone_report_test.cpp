@@ -76,6 +76,27 @@ TEST(ZoneTable, ConsoleTextByteForByte) {
             "selftest: ok (1 mock zones x 2 samples)\n");
 }
 
+// Names hold whatever a driver wrote: the table shows control bytes escaped, and pads by
+// characters, so the numbers of names beyond ASCII stay in their columns.
+TEST(ZoneTable, NamesCannotMoveTheCursorAndLineUp) {
+  Zones t;
+  t.add("Temp\xc3\xa9rature", {40});
+  t.add("\xe2\x82\xac-chip", {41});
+  t.add("esc\x1b[2Jcr\rtab\t", {42});
+  t.add("bad\xff", {43});
+  EXPECT_EQ(zone_table_text(t.views, false),
+            "zone                     cur     min     max  history\n"
+            "Temp\xc3\xa9rature            40.0C   40.0C   40.0C  ▅\n"
+            "\xe2\x82\xac-chip" "                 41.0C   41.0C   41.0C  ▅\n"
+            "esc\\x1b[2Jcr\\x0dtab\\x09   42.0C   42.0C   42.0C  ▅\n"
+            "bad\\xff                43.0C   43.0C   43.0C  ▅\n"
+            "4 zone(s) sampled 1 time(s)\n");
+  // A column as wide as the widest name as shown: 23 characters.
+  EXPECT_EQ(widest_name_column(t.views), 23);
+  t.add("Temp\xc3\xa9rature \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", {44});
+  EXPECT_EQ(widest_name_column(t.views), 30) << "30 characters, 49 bytes";
+}
+
 TEST(ZoneTable, PrintWritesTheTextToTheStream) {
   Zones t;
   t.add("acpitz", {45});
