@@ -54,7 +54,8 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
          return std::nullopt;
        }},
       {"--samples", "N",
-       "readings per sensor, " + range_and_default(min_samples, max_samples, defaults.samples) + "; a watch has no count",
+       "readings per sensor, " + range_and_default(min_samples, max_samples, defaults.samples) +
+           "; a watch has no count",
        "--samples needs N",
        [&options](const std::string& value) {
          options.samples_given = true;
@@ -108,12 +109,16 @@ bool runs_without_window(const HeatstripOptions& options) { return options.conso
 
 std::optional<std::string> options_conflict(const HeatstripOptions& options, const CommonOptions& common) {
   if (options.console && options.json) return "--console and --json exclude each other";
-  if (options.plan.watch && options.samples_given) return "--watch and --samples exclude each other: a watch has no count";
+  if (options.plan.watch && options.samples_given) {
+    return "--watch and --samples exclude each other: a watch has no count";
+  }
   if (options.plan.watch && options.plan.interval_s < min_watch_interval_s) {
     return "--watch needs --every 1 or more (a watch without a pause would spin)";
   }
   if (options.span_given && !options.plan.watch) return "--span needs --watch";
-  if (options.json && records_to_standard_output(options)) return "--json and --record - both write to standard output";
+  if (options.json && records_to_standard_output(options)) {
+    return "--json and --record - both write to standard output";
+  }
   if (!runs_without_window(options)) return std::nullopt;
   if (!common.screenshot_path.empty()) return "--screenshot needs a window";
   if (common.width != 0) return "--geometry needs a window";

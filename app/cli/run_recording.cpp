@@ -76,7 +76,8 @@ void record_sample(const MonitorState& state) {
   Recording& record = recording();
   if ((record.file.fd < 0 && !record.stream) || record.stopped || samples_kept(state.samples) == 0) return;
   const auto same_name = [](const SensorRecord& sensor, const std::string& column) { return sensor.name == column; };
-  if (!std::equal(state.sensors.begin(), state.sensors.end(), record.columns.begin(), record.columns.end(), same_name)) {
+  if (!std::equal(state.sensors.begin(), state.sensors.end(), record.columns.begin(), record.columns.end(),
+                  same_name)) {
     record.stopped = true;
     std::fprintf(stderr, "heatstrip: recording to %s stopped: the sensors are no longer its columns\n",
                  record.stream ? "standard output" : record.file.path.c_str());

@@ -26,4 +26,6 @@ RunPlan plan_from_entry_texts(const std::string& count_text, const std::string& 
   return plan;
 }
 
-int samples_in_span(const RunPlan& plan) { return plan.span_s / std::max(plan.interval_s, min_watch_interval_s) + 1; }
+int samples_in_span(const RunPlan& plan) {
+  return plan.span_s / std::max(plan.interval_s, min_watch_interval_s) + 1;
+}

@@ -112,10 +112,11 @@ void build_monitor_window(const RunPlan& first_plan, void (*run_action)(ButtonAc
 }
 
 RunPlan plan_from_entries() {
-  const RunPlan plan = plan_from_entry_texts(count_entry().common.text, interval_entry().common.text, command_line_plan);
+  const std::string& interval_text = interval_entry().common.text;
+  const RunPlan plan = plan_from_entry_texts(count_entry().common.text, interval_text, command_line_plan);
   // A watch reads an Interval of 0 as 1 s; the entry says so rather than show a pace the
   // watch does not keep.
-  if (plan.watch && plan_from_entry_texts("", interval_entry().common.text).interval_s != plan.interval_s) {
+  if (plan.watch && plan_from_entry_texts("", interval_text).interval_s != plan.interval_s) {
     set_text(interval_entry(), std::to_string(plan.interval_s));
   }
   return plan;

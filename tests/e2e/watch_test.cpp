@@ -97,7 +97,8 @@ TEST_P(WatchInTheWindow, GoesOnPastARunThenPrintsItsTableAtTheEnd) {
   args.insert(args.end(), c.more_args.begin(), c.more_args.end());
   auto app = e2e::launch({.args = args, .env = with_fast_clock(e2e::labels_env), .sysfs_fixture = two_zones});
   ASSERT_TRUE(app->has_window());
-  const e2e::Labels seen = e2e::wait_for_labels(app->window, [](const e2e::Labels& l) { return watched_at_least(l, 70); });
+  const e2e::Labels seen =
+      e2e::wait_for_labels(app->window, [](const e2e::Labels& labels) { return watched_at_least(labels, 70); });
   ASSERT_TRUE(watched_at_least(seen, 70)) << seen;
   EXPECT_EQ(seen.status.rfind("zones 2 | samples ", 0), 0u) << seen;
   EXPECT_EQ(app->process.stdout_text(), "") << "nothing is printed while the watch goes on";

@@ -263,9 +263,12 @@ TEST_F(HeadlessWatchTest, JsonWritesALinePerReadingUntilTheStop) {
 // The table of the first zone's readings 40, 41, … after `taken` readings.
 std::string rising_table(int taken) {
   const char* rows[] = {
-      "x86_pkg_temp           40.0C   40.0C   40.0C  ▅\nComposite              60.0C   60.0C   60.0C  ▅\n",
-      "x86_pkg_temp           41.0C   40.0C   41.0C  ▁█\nComposite              60.0C   60.0C   60.0C  ▅▅\n",
-      "x86_pkg_temp           42.0C   40.0C   42.0C  ▁▅█\nComposite              60.0C   60.0C   60.0C  ▅▅▅\n",
+      "x86_pkg_temp           40.0C   40.0C   40.0C  ▅\n"
+      "Composite              60.0C   60.0C   60.0C  ▅\n",
+      "x86_pkg_temp           41.0C   40.0C   41.0C  ▁█\n"
+      "Composite              60.0C   60.0C   60.0C  ▅▅\n",
+      "x86_pkg_temp           42.0C   40.0C   42.0C  ▁▅█\n"
+      "Composite              60.0C   60.0C   60.0C  ▅▅▅\n",
   };
   return header + rows[taken - 1] + "2 zone(s) sampled " + std::to_string(taken) + " time(s)\n";
 }
