@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   // A run without a window makes no X call at all: it works where no display exists.
   if (runs_without_window(own)) return run_without_window(own, common);
   // A refused record must end the start before the window is made.
-  if (!own.record_path.empty()) start_recording_or_exit(own, window_console());
+  if (!own.record_path.empty() && !start_recording(own, window_console())) return 2;
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;

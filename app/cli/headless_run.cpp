@@ -123,7 +123,10 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   // must still end the run when the reader never comes.
   FILE* stoppable = open_stoppable_output(STDOUT_FILENO);
   FILE* standard_output = stoppable ? stoppable : stdout;
-  if (!options.record_path.empty()) start_recording_or_exit(options, standard_output);
+  if (!options.record_path.empty() && !start_recording(options, standard_output)) {
+    if (stoppable) std::fclose(stoppable);
+    return 2;
+  }
   FILE* out = options.json ? standard_output : console_stream(standard_output);
   run.terminal = isatty(out == standard_output ? STDOUT_FILENO : STDERR_FILENO) == 1;
   start_headless_logging(common);

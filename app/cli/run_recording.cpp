@@ -1,7 +1,6 @@
 #include "app/cli/run_recording.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,28 +47,25 @@ void append(Recording& record, const std::string& line) {
 
 }  // namespace
 
-void start_recording_or_exit(const HeatstripOptions& options, FILE* standard_output) {
-  start_recording_or_exit(options.record_path, discover_sensors(default_sysfs_root, options.sensors),
-                          standard_output);
+bool start_recording(const HeatstripOptions& options, FILE* standard_output) {
+  return start_recording(options.record_path, discover_sensors(default_sysfs_root, options.sensors), standard_output);
 }
 
-void start_recording_or_exit(const std::string& path, const std::vector<SensorRecord>& sensors,
-                             FILE* standard_output) {
+bool start_recording(const std::string& path, const std::vector<SensorRecord>& sensors, FILE* standard_output) {
   Recording& record = recording();
   record.to_standard_output = path == "-";
-  if (sensors.empty()) return;
+  if (sensors.empty()) return true;
   for (const SensorRecord& sensor : sensors) record.columns.push_back(sensor.name);
   const std::string header = record_header(record.columns);
   if (record.to_standard_output) {
     record.stream = standard_output;
     append(record, header + "\n");
-    return;
+    return true;
   }
   std::string error;
-  if (!record.file.open(path, header, record_words, error)) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
-    std::exit(2);
-  }
+  if (record.file.open(path, header, record_words, error)) return true;
+  std::fprintf(stderr, "error: %s\n", error.c_str());
+  return false;
 }
 
 void record_sample(const MonitorState& state) {

@@ -13,14 +13,13 @@ struct MonitorState;
 
 // Opens the record for the sensors a discovery as the options ask finds now, the columns
 // of its header: the file, or `standard_output` (the mode's stream, console_output.h)
-// for "-". A refused start ("error: recording file PATH has other columns ...", a file
-// that is not regular, cannot be read, or whose header cannot be written) is said on
-// standard error and ends the process with status 2, the path left as it was. Without
-// sensors nothing is recorded, and the path is not touched.
-void start_recording_or_exit(const HeatstripOptions& options, FILE* standard_output);
+// for "-". False when the start is refused ("error: recording file PATH has other
+// columns ...", a file that is not regular, cannot be read, or whose header cannot be
+// written), said on standard error, the path left as it was; the program then ends with
+// status 2. Without sensors nothing is recorded, and the path is not touched.
+bool start_recording(const HeatstripOptions& options, FILE* standard_output);
 // The same for these sensors; the path "-" is standard output.
-void start_recording_or_exit(const std::string& path, const std::vector<SensorRecord>& sensors,
-                             FILE* standard_output);
+bool start_recording(const std::string& path, const std::vector<SensorRecord>& sensors, FILE* standard_output);
 
 // The row of the state's newest sample (MonitorView::on_sample). The columns stay those
 // of the start: once a new discovery finds other sensors, recording stops, said once on

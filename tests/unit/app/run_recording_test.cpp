@@ -21,7 +21,7 @@ std::vector<SensorRecord> sensors_named(const std::vector<std::string>& names) {
 TEST(Recording, RowsOfTheStartsSensorsUntilADiscoveryFindsOthers) {
   ScratchDir dir;
   const std::string path = dir.file("heat.csv");
-  start_recording_or_exit(path, sensors_named({"cpu", "Core 0, die"}), stdout);
+  ASSERT_TRUE(start_recording(path, sensors_named({"cpu", "Core 0, die"}), stdout));
   EXPECT_EQ(console_stream(stdout), stdout);
 
   MonitorState state;
