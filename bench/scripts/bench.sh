@@ -36,6 +36,8 @@ hover=("$proc" hover --runs "$runs" --seconds 5 --rate 60 --sensors 6)
 "$xvfb" "${hover[@]}" --label hover-nord-unrounded -- env QUILLKIT_ROUNDED=off "$program" --theme nord
 echo "== 7: sampling =="
 "$build/bench/sampling_bench"
+echo "== a day of a watch: memory and CPU per reading against a run's =="
+"$build/bench/watch_bench"
 echo "== 8: PNG =="
 "$build/bench/png_bench"
 echo "== one slow sensor file: how long an Expose waits =="

@@ -125,7 +125,6 @@ struct HoverLook {
 struct GraphPicture {
   Display* display = nullptr;
   Pixmap pixmap = 0;
-  GC copy_gc = nullptr;
   PixelRect area;  // the part of the drawable it holds, at the pixmap's (0, 0)
   bool valid = false;
   GraphFrame layout;

@@ -247,18 +247,13 @@ void take_picture(Graph& g, Drawable target, const GraphFrame& frame) {
   if (picture.display != w.display || picture.area.width() != area.width() ||
       picture.area.height() != area.height()) {
     if (picture.display == w.display && picture.pixmap) XFreePixmap(w.display, picture.pixmap);
-    if (picture.display != w.display || !picture.copy_gc) {
-      XGCValues values{};
-      values.graphics_exposures = False;
-      picture.copy_gc = XCreateGC(w.display, target, GCGraphicsExposures, &values);
-    }
     picture.display = w.display;
     picture.pixmap = XCreatePixmap(w.display, target, unsigned(area.width()),
                                    unsigned(area.height()),
                                    unsigned(DefaultDepth(w.display, DefaultScreen(w.display))));
   }
   picture.area = area;
-  XCopyArea(w.display, target, picture.pixmap, picture.copy_gc, area.x0, area.y0,
+  XCopyArea(w.display, target, picture.pixmap, w.gc, area.x0, area.y0,
             unsigned(area.width()), unsigned(area.height()), 0, 0);
   picture.valid = true;
   picture.layout = frame;
@@ -316,7 +311,7 @@ void show_hover(Graph& graph) {
   repaint_areas(w.display, w.window, areas, [&](Drawable target) {
     reset_drawing_state(w);
     for (const PixelRect& area : old_areas) {
-      XCopyArea(w.display, picture.pixmap, target, picture.copy_gc, area.x0 - picture.area.x0,
+      XCopyArea(w.display, picture.pixmap, target, w.gc, area.x0 - picture.area.x0,
                 area.y0 - picture.area.y0, unsigned(area.width()), unsigned(area.height()),
                 area.x0, area.y0);
     }
