@@ -11,7 +11,33 @@ namespace {
 // Keys in the order the document is described in, not sorted.
 using Json = nlohmann::ordered_json;
 
-Json zone_json(const SensorRecord& sensor, std::span<const double> readings) {
+// The kept limits, the level, and only when there are any the rejected values and the
+// chip's own alarm flags.
+void add_limits(Json& zone, const SensorLimits& limits, SensorLevel level) {
+  Json kept = Json::object();
+  for (LimitKind kind : limit_kinds) {
+    if (limits[kind]) kept[std::string(limit_kind_name(kind))] = limits[kind]->celsius;
+  }
+  zone["limits"] = std::move(kept);
+  zone["level"] = std::string(level_name(level));
+  if (!limits.rejected.empty()) {
+    Json rejected = Json::array();
+    for (const RejectedLimit& value : limits.rejected) {
+      rejected.push_back({{"file", value.file}, {"raw", value.raw}, {"reason", value.reason}});
+    }
+    zone["rejected"] = std::move(rejected);
+  }
+  if (!limits.kernel_alarms.empty()) {
+    Json alarms = Json::array();
+    for (const KernelAlarm& alarm : limits.kernel_alarms) {
+      alarms.push_back({{"flag", alarm.flag}, {"latched", alarm.latched}});
+    }
+    zone["kernel_alarm"] = std::move(alarms);
+  }
+}
+
+Json zone_json(const MonitorState& state, size_t i, std::span<const double> readings) {
+  const SensorRecord& sensor = state.sensors[i];
   Json zone;
   zone["name"] = sensor.name;
   zone["path"] = sensor.path;
@@ -21,6 +47,7 @@ Json zone_json(const SensorRecord& sensor, std::span<const double> readings) {
     zone["min"] = *std::min_element(readings.begin(), readings.end());
     zone["max"] = *std::max_element(readings.begin(), readings.end());
   }
+  if (i < state.levels.limits.size()) add_limits(zone, state.levels.limits[i], level_at(state.levels, i));
   return zone;
 }
 
@@ -36,7 +63,7 @@ std::string json_report_text(const MonitorState& state) {
   report["interval_s"] = state.plan.interval_s;
   report["zones"] = Json::array();
   const ShownZones zones = run_zones(state);
-  for (size_t i = 0; i < zones.size(); ++i) report["zones"].push_back(zone_json(state.sensors[i], zones[i].readings));
+  for (size_t i = 0; i < zones.size(); ++i) report["zones"].push_back(zone_json(state, i, zones[i].readings));
   return dumped(report);
 }
 

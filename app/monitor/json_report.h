@@ -5,10 +5,13 @@
 
 // The run as one JSON document and a newline:
 //   {"samples": N, "interval_s": S, "zones": [{"name", "path", "readings": [°C, …],
-//    "current", "min", "max"}, …]}
+//    "current", "min", "max", "limits": {"high": °C, "crit": °C}, "level",
+//    "rejected": [{"file", "raw", "reason"}], "kernel_alarm": [{"flag", "latched"}]}, …]}
 // with the zones in the console table's order and the readings taken so far (fewer than
-// N when the run was stopped). Names and paths are text of any bytes; a byte that is not
-// part of valid UTF-8 becomes U+FFFD, so the document always parses.
+// N when the run was stopped). "limits" holds the kept ones (low, high, crit, emergency),
+// "rejected" and "kernel_alarm" are there only when not empty; degrees C always. Names
+// and paths are text of any bytes; a byte that is not part of valid UTF-8 becomes
+// U+FFFD, so the document always parses.
 std::string json_report_text(const MonitorState& state);
 
 // A watch's newest sample as one JSON line (JSON Lines), compact and ended by a newline:

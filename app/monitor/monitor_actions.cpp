@@ -28,7 +28,10 @@ void report_all_hidden(MonitorState& state, const MonitorView& view) {
 
 void take_and_tell_sample(MonitorState& state, const MonitorView& view) {
   take_sample(state);
+  const std::vector<SensorLevelEvent> events =
+      advance_levels(state.levels, sample_readings(state.samples, samples_kept(state.samples) - 1));
   if (view.on_sample) view.on_sample(state);
+  if (view.on_levels) view.on_levels(state, events);
 }
 
 std::vector<double> first_readings_of(const std::vector<SensorRecord>& sensors) {
@@ -58,6 +61,7 @@ void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& pla
   state.plan = plan;
 
   state.sensors = discover_sensors(sysfs_root, state.sensor_choice, max_sensors, &state.sensors_hidden);
+  start_levels(state.levels, state.sensors, state.limit_overrides);
   // A watch keeps its span, and never fewer readings than its table's history shows.
   start_samples(state.samples, first_readings_of(state.sensors),
                 plan.watch ? std::max(samples_in_span(plan), watch_history_readings) : plan.samples);
@@ -118,7 +122,7 @@ void show_example_data(MonitorState& state, const MonitorView& view, const RunPl
   state.plan.watch = false;
   state.showing_example = true;
   const ShownZones zones = shown_zones(state);
-  print_zone_table(view.out, zones, false);
+  print_zone_table(view.out, zones, false, {.unit = state.unit});
   state.summary = sampled_summary(zones);
   publish_progress(state, view, "mock data (synthetic zones)");
 }

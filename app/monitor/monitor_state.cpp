@@ -31,9 +31,9 @@ int first_in_span(const SampleTable& table, const RunPlan& plan) {
 
 }  // namespace
 
-void ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole) {
+ZoneView& ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole) {
   owned_.push_back(std::move(readings));
-  views_.push_back({name, owned_.back(), whole});
+  return views_.emplace_back(ZoneView{name, owned_.back(), whole});
 }
 
 ShownZones run_zones(const MonitorState& state) {
@@ -43,8 +43,15 @@ ShownZones run_zones(const MonitorState& state) {
   for (size_t i = 0; i < state.sensors.size(); ++i) {
     std::optional<WatchFigures> whole;
     if (watch) whole = WatchFigures{table.extents[i].lo, table.extents[i].hi, table.taken};
-    zones.add(state.sensors[i].name,
-              shown_history(table, int(i), watch ? watch_history_readings : samples_kept(table)), whole);
+    ZoneView& zone = zones.add(state.sensors[i].name,
+                               shown_history(table, int(i), watch ? watch_history_readings : samples_kept(table)),
+                               whole);
+    if (i < state.levels.limits.size()) {
+      const SensorLimits& limits = state.levels.limits[i];
+      zone.level = level_at(state.levels, i);
+      if (std::optional<Limit> high = level_limit(limits, SensorLevel::high)) zone.high = high->celsius;
+      if (std::optional<Limit> crit = level_limit(limits, SensorLevel::crit)) zone.crit = crit->celsius;
+    }
   }
   return zones;
 }

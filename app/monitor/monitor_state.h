@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/monitor/run_levels.h"
 #include "app/monitor/run_plan.h"
 #include "app/monitor/sample_table.h"
+#include "app/monitor/temperature_units.h"
 #include "app/monitor/zone_report.h"
 #include "app/sensors/sensor_discovery.h"
 #include "toolkit/capture/utc_time.h"
@@ -26,6 +28,11 @@ struct MonitorState {
   bool showing_example = false;
   // What the command line asked of discovery; set once at start.
   SensorChoice sensor_choice;
+  // The user's own limits (--limit) and the unit shown (--fahrenheit); set once at start.
+  std::vector<LimitOverride> limit_overrides;
+  TemperatureUnit unit = TemperatureUnit::celsius;
+  // Each sensor's limits and level, from discovery on.
+  RunLevels levels;
   // When each sample was taken: milliseconds since the epoch.
   std::function<std::int64_t()> wall_clock = wall_clock_ms;
 };
@@ -42,7 +49,7 @@ class ShownZones {
   ShownZones(ShownZones&&) = default;
   ShownZones& operator=(ShownZones&&) = default;
   // A zone whose readings this holds; `readings` is moved in.
-  void add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt);
+  ZoneView& add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt);
 
   const ZoneView& operator[](size_t i) const { return views_[i]; }
   size_t size() const { return views_.size(); }

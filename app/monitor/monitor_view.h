@@ -16,6 +16,10 @@ struct MonitorView {
   FILE* out = stdout;                                     // the console report; null: none
   // After every sample taken, with the state that holds it: the record, JSON Lines.
   std::function<void(const MonitorState&)> on_sample;
+  // After every sample too, with the alarms and fall backs it made (often none): --on-alarm.
+  std::function<void(const MonitorState&, const std::vector<SensorLevelEvent>&)> on_levels;
+  // Whether the window should ask for attention: a sensor is at crit.
+  std::function<void(bool)> set_urgent;
 };
 
 /* Hooks */
@@ -26,8 +30,10 @@ void write_console(const MonitorView& view, const std::string& text);
 
 /* Status line and report widgets */
 // "zones N | samples T/W | interval I s | hottest NAME C.C C"; on a tie the earlier zone.
-// A watch has no W: "samples T".
-std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan);
+// A watch has no W: "samples T". A hottest zone at high or crit says so with its limit:
+// "hottest Core 0 101.0 C (crit 100 C)".
+std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan,
+                             TemperatureUnit unit = TemperatureUnit::celsius);
 void update_status_line(const MonitorState& state, const MonitorView& view);
 // Refills the graph, the list and the footer from state; does not repaint.
 void update_report_widgets(const MonitorState& state, const MonitorView& view);

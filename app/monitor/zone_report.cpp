@@ -52,19 +52,48 @@ std::string padded_name(std::string_view name, int width) {
   return shown;
 }
 
-std::string zone_row_text(const ZoneView& zone, int name_width) {
-  const Extent e = extent_of(zone);
-  return padded_name(zone.name, name_width) +
-         printf_text(" %6.1fC %6.1fC %6.1fC  ", zone.readings.back(), e.lo, e.hi) +
-         block_sparkline(zone.readings) + "\n";
+// A value of the table's: seven characters, "  45.0C", " 185.0F".
+std::string table_value(double celsius, TemperatureUnit unit) {
+  return printf_text("%6.1f%c", in_unit(celsius, unit), unit_letter(unit));
 }
 
-std::vector<std::string> zone_list_row(const ZoneView& zone) {
+std::string table_limit(const std::optional<double>& celsius, TemperatureUnit unit) {
+  return celsius ? table_value(*celsius, unit) : std::string(7, ' ');
+}
+
+const char* level_mark(SensorLevel level) {
+  return level == SensorLevel::crit ? "!!" : level == SensorLevel::high ? "! " : "  ";
+}
+
+std::string zone_row_text(const ZoneView& zone, const TableLook& look) {
+  const Extent e = extent_of(zone);
+  std::string row = padded_name(zone.name, look.name_width) + " " + table_value(zone.readings.back(), look.unit);
+  if (look.limits) row += level_mark(zone.level);
+  row += " " + table_value(e.lo, look.unit) + " " + table_value(e.hi, look.unit);
+  if (look.limits) row += " " + table_limit(zone.high, look.unit) + " " + table_limit(zone.crit, look.unit);
+  return row + "  " + block_sparkline(zone.readings) + "\n";
+}
+
+std::string list_value(double celsius, TemperatureUnit unit) { return printf_text("%.1f", in_unit(celsius, unit)); }
+
+std::vector<std::string> zone_list_row(const ZoneView& zone, TemperatureUnit unit) {
   const std::string name(zone.name);
   if (zone.readings.empty()) return {name, "", "", "", ""};
   const Extent e = extent_of(zone);
-  return {name, printf_text("%.1f", zone.readings.back()), printf_text("%.1f", e.lo), printf_text("%.1f", e.hi),
+  return {name, list_value(zone.readings.back(), unit), list_value(e.lo, unit), list_value(e.hi, unit),
           ramp_sparkline(zone.readings)};
+}
+
+void convert_chart(ChartContent& chart, TemperatureUnit unit) {
+  if (unit == TemperatureUnit::celsius) return;
+  chart.y_min = in_unit(chart.y_min, unit);
+  chart.y_max = in_unit(chart.y_max, unit);
+  for (ChartSeries& series : chart.series) {
+    // A gap (NaN) stays one.
+    for (double& value : series.readings) value = in_unit(value, unit);
+    if (series.high) series.high = in_unit(*series.high, unit);
+    if (series.crit) series.crit = in_unit(*series.crit, unit);
+  }
 }
 
 }  // namespace
@@ -75,6 +104,12 @@ std::vector<ReportColumn> zone_list_columns_for(int list_width) {
   for (size_t i = 1; i < columns.size(); ++i) others += columns[i].width;
   columns[0].width = std::max(columns[0].width, list_width - others);
   return columns;
+}
+
+std::string zone_list_title(const ReportColumn& column, TemperatureUnit unit) {
+  std::string title = column.title;
+  if (title.ends_with(" C")) title.back() = unit_letter(unit);
+  return title;
 }
 
 Rgb series_colour(int zone_index) { return series_palette[zone_index % 8]; }
@@ -103,19 +138,23 @@ int widest_name_column(std::span<const ZoneView> zones) {
   return int(widest);
 }
 
-std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, int name_width) {
+std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, const TableLook& look) {
   const int n = int(zones.size()), m = readings_per_zone(zones);
   assert((n == 0 || m >= 1) && "a zone table needs at least one reading per zone");
-  std::string text = printf_text("%-*s %7s %7s %7s  %s\n", name_width, "zone", "cur", "min", "max", "history");
-  for (const ZoneView& zone : zones) text += zone_row_text(zone, name_width);
+  std::string text =
+      look.limits
+          ? printf_text("%-*s %7s   %7s %7s %7s %7s  %s\n", look.name_width, "zone", "cur", "min", "max", "high", "crit",
+                        "history")
+          : printf_text("%-*s %7s %7s %7s  %s\n", look.name_width, "zone", "cur", "min", "max", "history");
+  for (const ZoneView& zone : zones) text += zone_row_text(zone, look);
   text += sampled_summary(zones) + "\n";
   if (selftest) text += selftest_ok_line(n, m);
   return text;
 }
 
-void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest, int name_width) {
+void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest, const TableLook& look) {
   if (!out) return;
-  std::fputs(zone_table_text(zones, selftest, name_width).c_str(), out);
+  std::fputs(zone_table_text(zones, selftest, look).c_str(), out);
   std::fflush(out);
 }
 
@@ -160,14 +199,26 @@ void fit_y_range(ChartContent& chart) {
   }
 }
 
-ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary) {
-  return build_report_content(zones, run_chart(zones), summary);
+ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary,
+                                   TemperatureUnit unit) {
+  return build_report_content(zones, run_chart(zones), summary, unit);
 }
 
-ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary) {
+ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary,
+                                   TemperatureUnit unit) {
   ReportContent content;
+  // The chart holds a series per zone, in the zones' order.
+  for (size_t i = 0; i < chart.series.size() && i < zones.size(); ++i) {
+    chart.series[i].high = zones[i].high;
+    chart.series[i].crit = zones[i].crit;
+  }
+  convert_chart(chart, unit);
   static_cast<ChartContent&>(content) = std::move(chart);
-  for (const ZoneView& zone : zones) content.rows.push_back(zone_list_row(zone));
+  content.unit = unit;
+  for (const ZoneView& zone : zones) {
+    content.rows.push_back(zone_list_row(zone, unit));
+    content.row_levels.push_back(zone.level);
+  }
   content.footer = summary.empty() ? "(no report yet)" : summary;
   return content;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/monitor/sensor_level.h"
+#include "app/monitor/temperature_units.h"
 #include "toolkit/render/rgb.h"
 
 // A watch's figures over every reading it took, where a zone's readings are only its
@@ -22,11 +24,17 @@ struct ZoneView {
   std::string_view name;
   std::span<const double> readings;
   std::optional<WatchFigures> whole = std::nullopt;  // in a watch
+  // Against the sensor's limits (sensor_level.h): the level of its last reading, and the
+  // limits that level goes by, degrees C.
+  SensorLevel level = SensorLevel::unknown;
+  std::optional<double> high = std::nullopt, crit = std::nullopt;
 };
 
 struct ChartSeries {
   std::string name;
   std::vector<double> readings;
+  // The sensor's limits, marked on the chart while the pointer is on its line.
+  std::optional<double> high = std::nullopt, crit = std::nullopt;
 };
 
 // What the zone graph shows: a line per series, coloured by series_colour of its index,
@@ -45,6 +53,8 @@ struct ChartContent {
 // zone_list_columns_for its width, its selection and first row reset to 0.
 struct ReportContent : ChartContent {
   std::vector<std::vector<std::string>> rows;  // name, cur, min, max, ramp history
+  std::vector<SensorLevel> row_levels;         // row r's at r: how its CUR cell is drawn
+  TemperatureUnit unit = TemperatureUnit::celsius;  // of every number shown
   std::string footer;
 };
 
@@ -61,6 +71,8 @@ inline constexpr ReportColumn zone_list_columns[5] = {
 // The columns of a list `list_width` pixels wide: ZONE, the first, takes the width the
 // others leave, never less than its 240 (the five fill the designed 920 exactly).
 std::vector<ReportColumn> zone_list_columns_for(int list_width);
+// A column's title in the unit shown: "CUR C" becomes "CUR F".
+std::string zone_list_title(const ReportColumn& column, TemperatureUnit unit);
 inline constexpr char sparkline_blocks[] = "▁▂▃▄▅▆▇█";  // 3 bytes per level
 inline constexpr char sparkline_ramp[] = ".-:=+*#@";
 Rgb series_colour(int zone_index);
@@ -78,12 +90,22 @@ std::string ramp_sparkline(std::span<const double> readings);
 inline constexpr int default_name_column = 20;
 // The default width, or the longest of the zones' names as shown, when that is longer.
 int widest_name_column(std::span<const ZoneView> zones);
+struct TableLook {
+  int name_width = default_name_column;
+  TemperatureUnit unit = TemperatureUnit::celsius;
+  // A level mark after each value ("!" high, "!!" crit) and the high and crit columns
+  // after max, blank where a sensor has none.
+  bool limits = false;
+};
 // The table of zones that all hold the same number of readings, at least one.
-std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, int name_width = default_name_column);
+std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, const TableLook& look);
+inline std::string zone_table_text(std::span<const ZoneView> zones, bool selftest,
+                                   int name_width = default_name_column) {
+  return zone_table_text(zones, selftest, TableLook{name_width});
+}
 std::string selftest_ok_line(int n, int m);
 // Writes zone_table_text to out and flushes it; nothing when out is null.
-void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest,
-                      int name_width = default_name_column);
+void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest, const TableLook& look = {});
 
 /* Summary and report widgets */
 // How many readings a zone has taken: its readings, or in a watch all of them.
@@ -95,6 +117,8 @@ ChartContent run_chart(std::span<const ZoneView> zones);
 // The y range of the series' readings, with some room above and below.
 void fit_y_range(ChartContent& chart);
 // The summary empty is "(no report yet)" in the footer. Without a chart, the run's chart
-// of the zones.
-ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary);
-ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary);
+// of the zones. Every number, the chart's too, in `unit`.
+ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary,
+                                   TemperatureUnit unit = TemperatureUnit::celsius);
+ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary,
+                                   TemperatureUnit unit = TemperatureUnit::celsius);
