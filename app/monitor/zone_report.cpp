@@ -6,6 +6,7 @@
 
 #include "app/monitor/printf_text.h"
 #include "app/sensors/name_text.h"
+#include "toolkit/render/theme.h"
 
 namespace {
 
@@ -113,6 +114,14 @@ std::string zone_list_title(const ReportColumn& column, TemperatureUnit unit) {
 }
 
 Rgb series_colour(int zone_index) { return series_palette[zone_index % 8]; }
+
+std::optional<Rgb> level_colour(SensorLevel level, const Theme* theme) {
+  // Plain yellow vanishes on white; this one keeps a contrast of about 4:1.
+  constexpr Rgb plain_warning{160, 110, 0}, plain_critical{200, 0, 0};
+  if (level == SensorLevel::high) return theme ? theme->palette[role::yellow] : plain_warning;
+  if (level == SensorLevel::crit) return theme ? theme->palette[role::red] : plain_critical;
+  return std::nullopt;
+}
 
 int sparkline_level(double value, double lo, double hi) {
   if (!(hi > lo)) return 4;

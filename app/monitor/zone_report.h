@@ -76,6 +76,10 @@ std::string zone_list_title(const ReportColumn& column, TemperatureUnit unit);
 inline constexpr char sparkline_blocks[] = "▁▂▃▄▅▆▇█";  // 3 bytes per level
 inline constexpr char sparkline_ramp[] = ".-:=+*#@";
 Rgb series_colour(int zone_index);
+struct Theme;
+// How a value at high or crit is drawn: the theme's yellow and red, or without a theme a
+// dark yellow and a red that read on white. Nothing for normal and unknown.
+std::optional<Rgb> level_colour(SensorLevel level, const Theme* theme);
 
 /* Sparklines */
 // 0..7 within [lo, hi]; 4 when the series is flat.

@@ -11,6 +11,7 @@
 #include "app/window/chart_view.h"
 #include "app/window/monitor_window.h"
 #include "app/window/repaint.h"
+#include "app/window/x_window.h"
 
 namespace {
 
@@ -58,8 +59,24 @@ void show_chart(Graph& graph, const ChartContent& chart) {
   graph.y_max = chart.y_max;
   graph.x_labels = chart.x_labels;
   for (size_t i = 0; i < chart.series.size(); ++i) {
-    add_series(graph, chart.series[i].name, series_colour(int(i)), chart.series[i].readings);
+    const ChartSeries& series = chart.series[i];
+    add_series(graph, series.name, series_colour(int(i)), series.readings);
+    for (const auto& [limit, level] : {std::pair{series.high, SensorLevel::high}, {series.crit, SensorLevel::crit}}) {
+      if (limit) graph.series.back().marks.push_back({*limit, *level_colour(level, app_theme)});
+    }
   }
+}
+
+// The CUR cell of a row at high or crit, in its level's colour.
+std::vector<ListCellColour> level_cells(const ReportContent& report) {
+  constexpr int cur_column = 1;
+  std::vector<ListCellColour> cells;
+  for (size_t r = 0; r < report.row_levels.size(); ++r) {
+    if (std::optional<Rgb> colour = level_colour(report.row_levels[r], app_theme)) {
+      cells.push_back({int(r), cur_column, *colour});
+    }
+  }
+  return cells;
 }
 
 void show_report_in_widgets(const ReportContent& report) {
@@ -67,9 +84,10 @@ void show_report_in_widgets(const ReportContent& report) {
 
   ListView& list = widget_at<ListView>(widget_row("zone_list"));
   list.rows = report.rows;
+  list.cell_colours = level_cells(report);
   list.columns.clear();
   for (const ReportColumn& column : zone_list_columns_for(list.common.right - list.common.left)) {
-    add_column(list, column.title, column.width);
+    add_column(list, zone_list_title(column, report.unit), column.width);
   }
   // A list that scrolls stays where the user took it from one reading to the next.
   if (list.scrolls) {
@@ -96,6 +114,7 @@ MonitorView window_monitor_view() {
     labels_changed();
   };
   view.show_report = show_report_in_widgets;
+  view.set_urgent = set_urgency_hint;
   view.repaint = repaint_all;
   // Through a queue: a reader of standard output that stops reading must not stop the window.
   view.out = window_console();
