@@ -219,14 +219,13 @@ std::vector<std::string> wait_for_lines(const std::string& path, size_t count) {
 TEST(OnAlarm, TheEventIsInTheEnvironmentAndNothingRunsFromASensorName) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   SysfsTree tree;
-  const std::string chip = "class/hwmon/hwmon0/";
-  tree.write(chip + "name", "evil\n");
-  tree.write(chip + "temp1_label", "$(touch pwned1)\n");
-  tree.write(chip + "temp1_input", "95000\n");
-  tree.write(chip + "temp1_max", "90000\n");
-  tree.write(chip + "temp2_label", "`touch pwned2`; touch pwned3 #\n");
-  tree.write(chip + "temp2_input", "45000\n");
-  tree.write(chip + "temp2_max", "90000\n");
+  const std::pair<const char*, const char*> files[] = {
+      // file          what it holds
+      {"name", "evil"},
+      {"temp1_label", "$(touch pwned1)"}, {"temp1_input", "95000"}, {"temp1_max", "90000"},
+      {"temp2_label", "`touch pwned2`; touch pwned3 #"}, {"temp2_input", "45000"}, {"temp2_max", "90000"},
+  };
+  for (const auto& [file, text] : files) tree.write(std::string("class/hwmon/hwmon0/") + file, std::string(text) + "\n");
   ScratchDir work;
   const std::string command =
       R"(printf '%s|%s|%s|%s\n' "$HEATSTRIP_SENSOR" "$HEATSTRIP_LEVEL" "$HEATSTRIP_CELSIUS" "$HEATSTRIP_LIMIT")"
