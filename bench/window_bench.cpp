@@ -1,7 +1,8 @@
 // The monitor window itself, started as the entry starts it, on a private Xvfb:
 // repaint_all in each render mode, an Expose answered from the back buffer, a hover over
 // the chart, and where a repaint's time goes. Options the program takes (--theme NAME)
-// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first.
+// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first;
+// --watch-spans measures instead the repaint of a watch's chart over two spans.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>

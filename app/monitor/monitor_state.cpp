@@ -53,6 +53,11 @@ void follow_samples(ChartLines& chart, const SampleTable& table, int capacity) {
   chart.followed = table.taken;
 }
 
+// The index, from 0, of the sample at the lines' point 0 (index 0 of each line).
+int first_shown_index(const ChartLines& chart) {
+  return chart.first_index + int(chart.lines.front().first_number());
+}
+
 }  // namespace
 
 void ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole) {
@@ -87,13 +92,13 @@ ChartContent watch_chart(const MonitorState& state) {
   follow_samples(lines, table, samples_in_span(state.plan));
   const int in_span = kept - first_in_span(table, state.plan);
   for (RollingSeries& line : lines.lines) line.keep_newest(in_span);
-  const RollingSeries& first_line = lines.lines.front();
-  chart.first_sample = lines.first_index + int(first_line.first_number()) + 1;
-  // Point i is the kept sample that many before the newest as the line has points after i.
+  chart.first_sample = first_shown_index(lines) + 1;
+  // Of the sample at point i of the lines as they are when asked.
   chart.x_label_of = [&state, minutes_only = state.plan.span_s >= 3600](int i) {
     const SampleTable& samples = state.samples;
-    if (state.chart_lines.lines.empty()) return std::string();
-    const int k = samples_kept(samples) - state.chart_lines.lines.front().size() + i;
+    const ChartLines& shown = state.chart_lines;
+    if (shown.lines.empty()) return std::string();
+    const int k = first_shown_index(shown) + i - (samples.taken - samples_kept(samples));
     if (k < 0 || k >= samples_kept(samples)) return std::string();
     return clock_label(sample_time_ms(samples, k), minutes_only);
   };
