@@ -137,6 +137,16 @@ ChartContent run_chart(std::span<const ZoneView> zones) {
   return chart;
 }
 
+int point_count(const ChartSeries& series) {
+  return series.rolling ? series.rolling->size() : int(series.readings.size());
+}
+
+double point_at(const ChartSeries& series, int i) {
+  return series.rolling ? series.rolling->at(i) : series.readings[size_t(i)];
+}
+
+int chart_points(const ChartContent& chart) { return chart.series.empty() ? 0 : point_count(chart.series.front()); }
+
 void fit_y_range(ChartContent& chart) {
   if (chart.series.empty()) {
     chart.y_min = 0;
@@ -145,10 +155,15 @@ void fit_y_range(ChartContent& chart) {
   }
   double lo = 1e9, hi = -1e9;
   for (const ChartSeries& series : chart.series) {
-    for (double v : series.readings) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
+    // A watch's span may hold a day of readings: its lines know their range.
+    MinMax range;
+    if (series.rolling) {
+      range = series.rolling->min_max(0, series.rolling->size());
+    } else {
+      for (double v : series.readings) range.add(v);
     }
+    lo = std::min(lo, range.min);
+    hi = std::max(hi, range.max);
   }
   if (hi - lo > 0) {
     const double pad = (hi - lo) * 0.2 + 0.5;
@@ -160,14 +175,19 @@ void fit_y_range(ChartContent& chart) {
   }
 }
 
-ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary) {
-  return build_report_content(zones, run_chart(zones), summary);
+ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary,
+                                   HistoryLook history) {
+  return build_report_content(zones, run_chart(zones), summary, history);
 }
 
-ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary) {
+ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary,
+                                   HistoryLook history) {
   ReportContent content;
   static_cast<ChartContent&>(content) = std::move(chart);
-  for (const ZoneView& zone : zones) content.rows.push_back(zone_list_row(zone));
+  for (const ZoneView& zone : zones) {
+    content.rows.push_back(zone_list_row(zone));
+    if (history == HistoryLook::line) content.history_lines.emplace_back(zone.readings.begin(), zone.readings.end());
+  }
   content.footer = summary.empty() ? "(no report yet)" : summary;
   return content;
 }
