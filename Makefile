@@ -77,7 +77,8 @@ deb: program
 
 # The gallery in docs/screenshots/, taken under a private Xvfb with fixture sensors.
 screenshots: program
-	@scripts/screenshots.sh $(BUILD)/heatstrip docs/screenshots
+	@cmake --build $(BUILD) -j $(JOBS) --target fast_clock_preload
+	@FAST_CLOCK_PRELOAD=$(BUILD)/libfast_clock_preload.so scripts/screenshots.sh $(BUILD)/heatstrip docs/screenshots
 
 # Benchmarks and whole-process figures, printed with a summary against the targets; they
 # report and never fail on a time. BENCH_IDLE_SECONDS (default 30) shortens the idle runs.

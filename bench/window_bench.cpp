@@ -1,12 +1,14 @@
 // The monitor window itself, started as the entry starts it, on a private Xvfb:
 // repaint_all in each render mode, an Expose answered from the back buffer, a hover over
 // the chart, and where a repaint's time goes. Options the program takes (--theme NAME)
-// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first.
+// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first;
+// --watch-spans measures instead the repaint of a watch's chart over two spans.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@
 #include "app/monitor/sampling.h"
 #include "app/window/event_loop.h"
 #include "app/window/monitor_layout.h"
+#include "app/window/monitor_window.h"
 #include "app/window/repaint.h"
 #include "app/window/window_actions.h"
 #include "app/window/window_view.h"
@@ -225,6 +228,63 @@ BENCHMARK(BM_RepaintHover)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExposeFromBackBuffer)->DenseRange(1, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExposeImmediate)->Unit(benchmark::kMicrosecond);
 
+// [SECTION] A watch's chart over its span
+// 32 sensors whose readings drift, one a second, over a full span of 10 min or of 24 h:
+// each line of the chart holds 601 or 86,401 points, the latter drawn as envelopes. The
+// readings go straight into the watch's table (the files are read once, at its start).
+void fill_watch(int span_s) {
+  static int filled_span_s = 0;
+  if (filled_span_s == span_s) return;
+  filled_span_s = span_s;
+  constexpr std::int64_t start_ms = 1772366400000;  // 2026-03-01T12:00:00Z
+  SysfsTree tree;
+  add_sensors(tree, {.hwmon_inputs = max_sensors});
+  MonitorState& state = monitor_state();
+  state.wall_clock = [] { return start_ms; };
+  MonitorView bare;
+  bare.out = nullptr;
+  RunPlan plan;
+  plan.watch = true;
+  plan.span_s = span_s;
+  sample_now(state, bare, plan, 0.0, tree.root());
+  std::vector<Millidegrees> readings(state.sensors.size());
+  for (int k = 1; k < samples_in_span(plan); ++k) {
+    for (size_t i = 0; i < readings.size(); ++i) {
+      const double drift = 8000 * std::sin(k / 300.0 + double(i)) + double((k * 7919 + int(i) * 104729) % 1500);
+      readings[i] = Millidegrees(40000 + drift);
+    }
+    add_sample(state.samples, start_ms + std::int64_t(k) * 1000, readings);
+  }
+  update_report_widgets(state, window_monitor_view());
+}
+
+// The whole window, as after a reading.
+void BM_RepaintWatch(benchmark::State& state) {
+  fill_watch(int(state.range(0)));
+  render_mode() = RenderMode::retained;
+  repaint_synced();
+  for (auto _ : state) repaint_synced();
+}
+
+// The chart alone, painted into the window.
+void BM_PaintWatchChart(benchmark::State& state) {
+  fill_watch(int(state.range(0)));
+  Graph& chart = widget_at<Graph>(widget_row("zone_graph"));
+  for (auto _ : state) {
+    paint(chart);
+    XSync(app_display, False);
+  }
+}
+
+bool watch_benchmarks = false;
+
+void register_watch_benchmarks() {
+  for (auto* bench : {benchmark::RegisterBenchmark("BM_RepaintWatch", BM_RepaintWatch),
+                      benchmark::RegisterBenchmark("BM_PaintWatchChart", BM_PaintWatchChart)}) {
+    bench->Arg(600)->Arg(86400)->Unit(benchmark::kMicrosecond);
+  }
+}
+
 // [SECTION] Where a repaint's time goes
 // The program's own painters, each timed as it paints (what it costs this process; the
 // server works on its requests meanwhile), with the wrapped round trips beside them.
@@ -282,6 +342,8 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--zones" && i + 1 < argc) {
       fixture_zones = std::atoi(argv[++i]);
+    } else if (arg == "--watch-spans") {
+      watch_benchmarks = true;
     } else if (arg.starts_with("--benchmark")) {
       bench.push_back(argv[i]);
     } else {
@@ -300,6 +362,15 @@ int main(int argc, char** argv) {
   prefix += look_name;
   if (fixture_zones) prefix += "." + std::to_string(fixture_zones) + "zones";
   prefix += ".";
+  if (watch_benchmarks) {
+    // A watch's content replaces the report: these alone, and no breakdown of it.
+    std::printf("window_bench: %s look, a watch of 32 sensors at 1 s over spans of 10 min and 24 h\n",
+                look_name.c_str());
+    register_watch_benchmarks();
+    static char only_watch[] = "--benchmark_filter=Watch";
+    bench.push_back(only_watch);
+    return run_benchmarks_recording_medians(int(bench.size()), bench.data(), prefix + "watch.");
+  }
   std::printf("window_bench: %s look, %d fixture zones\n", look_name.c_str(), fixture_zones);
   int status = run_benchmarks_recording_medians(int(bench.size()), bench.data(), prefix);
   print_breakdown(prefix);

@@ -60,6 +60,7 @@ void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& pla
   state.summary.clear();
   state.plan = plan;
 
+  state.chart_lines = {};
   state.sensors = discover_sensors(sysfs_root, state.sensor_choice, max_sensors, &state.sensors_hidden);
   start_levels(state.levels, state.sensors, state.limit_overrides);
   // A watch keeps its span, and never fewer readings than its table's history shows.

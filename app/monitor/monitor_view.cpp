@@ -50,13 +50,18 @@ void update_status_line(const MonitorState& state, const MonitorView& view) {
   if (view.set_status) view.set_status(status_line_text(shown_zones(state), state.plan, state.unit));
 }
 
+HistoryLook history_look(const MonitorState& state) {
+  return state.plan.watch || state.sensor_choice.distinct ? HistoryLook::line : HistoryLook::ramp;
+}
+
 void update_report_widgets(const MonitorState& state, const MonitorView& view) {
   if (!view.show_report) return;
   const ShownZones zones = shown_zones(state);
+  const HistoryLook history = history_look(state);
   if (state.plan.watch && !state.showing_example) {
-    view.show_report(build_report_content(zones, watch_chart(state), state.summary, state.unit));
+    view.show_report(build_report_content(zones, watch_chart(state), state.summary, history, state.unit));
   } else {
-    view.show_report(build_report_content(zones, state.summary, state.unit));
+    view.show_report(build_report_content(zones, state.summary, history, state.unit));
   }
 }
 

@@ -85,16 +85,17 @@ std::vector<std::string> zone_list_row(const ZoneView& zone, TemperatureUnit uni
           ramp_sparkline(zone.readings)};
 }
 
+// A watch's lines hold the unit shown already (watch_chart); a run's readings and every
+// limit are in C until here. The range is fitted again to what is shown.
 void convert_chart(ChartContent& chart, TemperatureUnit unit) {
   if (unit == TemperatureUnit::celsius) return;
-  chart.y_min = in_unit(chart.y_min, unit);
-  chart.y_max = in_unit(chart.y_max, unit);
   for (ChartSeries& series : chart.series) {
     // A gap (NaN) stays one.
     for (double& value : series.readings) value = in_unit(value, unit);
     if (series.high) series.high = in_unit(*series.high, unit);
     if (series.crit) series.crit = in_unit(*series.crit, unit);
   }
+  fit_y_range(chart);
 }
 
 }  // namespace
@@ -185,6 +186,16 @@ ChartContent run_chart(std::span<const ZoneView> zones) {
   return chart;
 }
 
+int point_count(const ChartSeries& series) {
+  return series.rolling ? series.rolling->size() : int(series.readings.size());
+}
+
+double point_at(const ChartSeries& series, int i) {
+  return series.rolling ? series.rolling->at(i) : series.readings[size_t(i)];
+}
+
+int chart_points(const ChartContent& chart) { return chart.series.empty() ? 0 : point_count(chart.series.front()); }
+
 void fit_y_range(ChartContent& chart) {
   if (chart.series.empty()) {
     chart.y_min = 0;
@@ -193,10 +204,15 @@ void fit_y_range(ChartContent& chart) {
   }
   double lo = 1e9, hi = -1e9;
   for (const ChartSeries& series : chart.series) {
-    for (double v : series.readings) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
+    // A watch's span may hold a day of readings: its lines know their range.
+    MinMax range;
+    if (series.rolling) {
+      range = series.rolling->min_max(0, series.rolling->size());
+    } else {
+      for (double v : series.readings) range.add(v);
     }
+    lo = std::min(lo, range.min);
+    hi = std::max(hi, range.max);
   }
   if (hi - lo > 0) {
     const double pad = (hi - lo) * 0.2 + 0.5;
@@ -209,12 +225,12 @@ void fit_y_range(ChartContent& chart) {
 }
 
 ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary,
-                                   TemperatureUnit unit) {
-  return build_report_content(zones, run_chart(zones), summary, unit);
+                                   HistoryLook history, TemperatureUnit unit) {
+  return build_report_content(zones, run_chart(zones), summary, history, unit);
 }
 
 ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary,
-                                   TemperatureUnit unit) {
+                                   HistoryLook history, TemperatureUnit unit) {
   ReportContent content;
   // The chart holds a series per zone, in the zones' order.
   for (size_t i = 0; i < chart.series.size() && i < zones.size(); ++i) {
@@ -227,6 +243,7 @@ ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent
   for (const ZoneView& zone : zones) {
     content.rows.push_back(zone_list_row(zone, unit));
     content.row_levels.push_back(zone.level);
+    if (history == HistoryLook::line) content.history_lines.emplace_back(zone.readings.begin(), zone.readings.end());
   }
   content.footer = summary.empty() ? "(no report yet)" : summary;
   return content;

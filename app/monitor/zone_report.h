@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/monitor/sensor_level.h"
 #include "app/monitor/temperature_units.h"
 #include "toolkit/render/rgb.h"
+#include "toolkit/widgets/rolling_series.h"
 
 // A watch's figures over every reading it took, where a zone's readings are only its
 // most recent ones.
@@ -30,12 +32,17 @@ struct ZoneView {
   std::optional<double> high = std::nullopt, crit = std::nullopt;
 };
 
+// A line of the chart: a run's readings, copied, or a watch's, which the monitor state
+// keeps as they arrive (see watch_chart).
 struct ChartSeries {
   std::string name;
-  std::vector<double> readings;
+  std::vector<double> readings;            // a run's
+  const RollingSeries* rolling = nullptr;  // a watch's
   // The sensor's limits, marked on the chart while the pointer is on its line.
   std::optional<double> high = std::nullopt, crit = std::nullopt;
 };
+int point_count(const ChartSeries& series);
+double point_at(const ChartSeries& series, int i);
 
 // What the zone graph shows: a line per series, coloured by series_colour of its index,
 // over a fixed y range. The graph's view shows every point (view_start 0, view_count 0),
@@ -43,11 +50,19 @@ struct ChartSeries {
 struct ChartContent {
   double y_min = 0;
   double y_max = 1;
-  std::vector<std::string> x_labels;  // "1" .. "N"; a watch's clock times
+  std::vector<std::string> x_labels;  // a run's: "1" .. "N"
+  // A watch's: the clock time of the point at an index, asked for the labels drawn only.
+  std::function<std::string(int index)> x_label_of;
   std::vector<ChartSeries> series;
   bool scrolls = false;
   int first_sample = 1;  // the number of the sample at the first point
 };
+// Of the first series; every series has as many.
+int chart_points(const ChartContent& chart);
+
+// How the list shows a zone's history: the ramp's glyphs, or a line drawn in the zone's
+// chart colour (with --distinct and in a watch).
+enum class HistoryLook { ramp, line };
 
 // What the zone graph, the zone list and the footer label show. The list gets
 // zone_list_columns_for its width, its selection and first row reset to 0.
@@ -55,6 +70,9 @@ struct ReportContent : ChartContent {
   std::vector<std::vector<std::string>> rows;  // name, cur, min, max, ramp history
   std::vector<SensorLevel> row_levels;         // row r's at r: how its CUR cell is drawn
   TemperatureUnit unit = TemperatureUnit::celsius;  // of every number shown
+  // With HistoryLook::line, row r's history readings, drawn in series_colour(r) in the
+  // HISTORY column instead of its ramp; empty otherwise.
+  std::vector<std::vector<double>> history_lines;
   std::string footer;
 };
 
@@ -68,6 +86,7 @@ inline constexpr ReportColumn zone_list_columns[5] = {
     // title     width
     {"ZONE", 240}, {"CUR C", 110}, {"MIN C", 110}, {"MAX C", 110}, {"HISTORY", 350},
 };
+inline constexpr int history_column = 4;
 // The columns of a list `list_width` pixels wide: ZONE, the first, takes the width the
 // others leave, never less than its 240 (the five fill the designed 920 exactly).
 std::vector<ReportColumn> zone_list_columns_for(int list_width);
@@ -123,6 +142,8 @@ void fit_y_range(ChartContent& chart);
 // The summary empty is "(no report yet)" in the footer. Without a chart, the run's chart
 // of the zones. Every number, the chart's too, in `unit`.
 ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary,
+                                   HistoryLook history = HistoryLook::ramp,
                                    TemperatureUnit unit = TemperatureUnit::celsius);
 ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary,
+                                   HistoryLook history = HistoryLook::ramp,
                                    TemperatureUnit unit = TemperatureUnit::celsius);

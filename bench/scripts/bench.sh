@@ -38,6 +38,8 @@ echo "== 7: sampling =="
 "$build/bench/sampling_bench"
 echo "== a day of a watch: memory and CPU per reading against a run's =="
 "$build/bench/watch_bench"
+echo "== a watch's chart over a span of 10 min and of 24 h, in the window =="
+"$build/bench/window_bench" --theme github-dark --watch-spans
 echo "== 8: PNG =="
 "$build/bench/png_bench"
 echo "== one slow sensor file: how long an Expose waits =="

@@ -141,6 +141,13 @@ END {
   row("watch: CPU per reading / a run reading", fmt(val("watch.us_per_reading"), 1) " / " fmt(val("watch.run_us_per_reading"), 1) " us (" fmt(q, 2) "x)",
       "<= 1.2x", q == "n/a" ? "" : verdict(q <= 1.2))
   row("  the window part of a reading: watch (10 min span) / run", fmt(val("watch.window_us_per_reading"), 1) " / " fmt(val("watch.run_window_us_per_reading"), 1) " us", "(reported)", "")
+  split("BM_RepaintWatch|BM_PaintWatchChart", wb, "|")
+  split("repaint_all|the chart alone", wn, "|")
+  for (w = 1; w <= 2; w++) {
+    short = val("window.github-dark.watch." wb[w] "/600"); long = val("window.github-dark.watch." wb[w] "/86400")
+    row("watch, 32 sensors, dark: " wn[w] ", 24 h / 10 min span", fmt(long, 0) " / " fmt(short, 0) " us",
+        "24 h <= 10 min + 10 %", (long == "n/a" || short == "n/a") ? "" : verdict(long <= 1.1 * short))
+  }
   split("960/680 7680/4320", sizes, " ")
   for (z = 1; z <= 2; z++) {
     sz = sizes[z]

@@ -188,11 +188,12 @@ TEST(ReportContent, LevelsLimitsAndTheUnitShown) {
   EXPECT_EQ(celsius.series[0].high, 84.0) << "the chart marks the limits";
   EXPECT_EQ(celsius.series[1].crit, std::nullopt);
 
-  const ReportContent fahrenheit = build_report_content(t.views, "", TemperatureUnit::fahrenheit);
+  const ReportContent fahrenheit = build_report_content(t.views, "", HistoryLook::ramp, TemperatureUnit::fahrenheit);
   EXPECT_EQ(fahrenheit.unit, TemperatureUnit::fahrenheit);
   EXPECT_EQ(fahrenheit.rows[0], (std::vector<std::string>{"cpu", "213.8", "212.0", "213.8", ".@"}));
-  EXPECT_DOUBLE_EQ(fahrenheit.y_min, to_fahrenheit(celsius.y_min));
-  EXPECT_DOUBLE_EQ(fahrenheit.y_max, to_fahrenheit(celsius.y_max));
+  // Fitted to the readings shown, 104 .. 213.8 F, with a fifth of their span and half a degree.
+  EXPECT_DOUBLE_EQ(fahrenheit.y_min, 104 - 22.46);
+  EXPECT_DOUBLE_EQ(fahrenheit.y_max, 213.8 + 22.46);
   EXPECT_EQ(values_of(fahrenheit.series[1].readings), (std::vector<double>{104, 105.8}));
   EXPECT_DOUBLE_EQ(*fahrenheit.series[0].crit, 212);
   EXPECT_DOUBLE_EQ(*fahrenheit.series[0].high, 183.2);
