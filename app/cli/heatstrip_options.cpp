@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/cli/run_prom_file.h"
 #include "toolkit/options/common_options.h"
 
 namespace {
@@ -77,6 +78,12 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
        [&options](const std::string& path) -> std::optional<std::string> {
          options.record_path = path;
          return std::nullopt;
+       }},
+      {"--prom-file", "PATH.prom", "write each reading for node_exporter's textfile collector",
+       "--prom-file needs a file",
+       [&options](const std::string& path) {
+         options.prom_path = path;
+         return prom_file_name_error(path);
        }},
       {"--console", "", "no window: take the run, print the table, exit", "",
        [&options](const std::string&) { return set_flag(options.console); }},

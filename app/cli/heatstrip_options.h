@@ -17,6 +17,7 @@ struct HeatstripOptions {
   bool samples_given = false;
   bool span_given = false;
   std::string record_path;  // --record; "-" is standard output
+  std::string prom_path;    // --prom-file; empty: none
   bool console = false;     // reports that need no window
   bool json = false;
   bool check = false;       // --check: one line and a status, for monitoring systems
