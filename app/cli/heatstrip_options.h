@@ -35,6 +35,9 @@ std::optional<std::string> set_samples(RunPlan& plan, const std::string& value);
 std::optional<std::string> set_every(RunPlan& plan, const std::string& value);
 // A duration with its unit: "30s", "10m", "2h", within min_span_s..max_span_s.
 std::optional<std::string> set_span(RunPlan& plan, const std::string& value);
+// A --prom-file path whose name ends in ".prom", the only files node_exporter's textfile
+// collector reads.
+std::optional<std::string> set_prom_file(HeatstripOptions& options, const std::string& path);
 
 /* After parsing */
 bool runs_without_window(const HeatstripOptions& options);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::string_view prom_suffix = ".prom";
-
 struct PromFile {
   std::string path;  // empty: no file
   // The chips of the sensors named by `paths`, read once a discovery found them.
@@ -54,12 +52,6 @@ const std::vector<std::string>& chips_of(PromFile& file, const MonitorState& sta
 }
 
 }  // namespace
-
-std::optional<std::string> prom_file_name_error(const std::string& path) {
-  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
-  if (name.size() > prom_suffix.size() && name.ends_with(prom_suffix)) return std::nullopt;
-  return "invalid --prom-file '" + path + "' (want a file name ending in .prom, the files node_exporter reads)";
-}
 
 std::optional<std::string> prom_file_directory_error(const std::string& path) {
   const std::string directory = directory_of(path);

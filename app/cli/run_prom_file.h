@@ -8,9 +8,6 @@ struct MonitorState;
 // state in the text format node_exporter's textfile collector serves (prom_report.h),
 // written whole under its name, so that a scrape never sees half a file.
 
-// The usage error of a path whose name does not end in ".prom" (the only files the
-// collector reads), or none.
-std::optional<std::string> prom_file_name_error(const std::string& path);
 // Why a start must be refused: the path's directory is missing, is not a directory, or
 // may not be written in. None when the file can be written there.
 std::optional<std::string> prom_file_directory_error(const std::string& path);
