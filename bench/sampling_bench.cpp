@@ -2,6 +2,7 @@
 // discovery that has 200 candidate files to look at.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,22 @@
 
 namespace {
 
+// One reading of 32 sensors through the sampler, its reads made on this thread: the work
+// a reader thread does, and the owner's taking in of it.
 void BM_TakeSample32(benchmark::State& state) {
   SysfsTree tree;
   add_sensors(tree, {.hwmon_inputs = max_sensors});
   MonitorState monitor;
-  monitor.sensors = discover_sensors(tree.root());
-  if (monitor.sensors.size() != size_t(max_sensors)) return state.SkipWithError("the fixture tree was not found");
+  monitor.sampler.discover(tree.root(), SensorChoice{});
+  std::optional<Sampler::Found> found = monitor.sampler.take_discovery(1);
+  if (!found || found->discovery.sensors.size() != size_t(max_sensors)) {
+    return state.SkipWithError("the fixture tree was not found");
+  }
+  monitor.sensors = std::move(found->discovery.sensors);
   std::vector<double> first_readings;
   for (const SensorRecord& sensor : monitor.sensors) first_readings.push_back(sensor.first_reading);
   start_samples(monitor.samples, first_readings, max_samples);
+  double due = 0;
   for (auto _ : state) {
     // A run holds at most 64 readings; start a new one when it is full.
     if (monitor.samples.taken == max_samples) {
@@ -29,6 +37,7 @@ void BM_TakeSample32(benchmark::State& state) {
       start_samples(monitor.samples, first_readings, max_samples);
       state.ResumeTiming();
     }
+    monitor.sampler.begin_sample(due += 1);
     take_sample(monitor);
   }
 }

@@ -11,11 +11,21 @@
 
 /* Runs */
 // Rediscovers the sensors under sysfs_root and starts a run or watch of the plan, taking
-// the first reading at once. A watch needs an interval of min_watch_interval_s or more.
+// the first reading as soon as discovery's are in (at once without reader threads). A
+// watch needs an interval of min_watch_interval_s or more.
 void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& plan, double now,
                 const std::string& sysfs_root);
-// Called when the loop's wait ran out during a live run: takes the reading when it is due.
+// Called whenever the loop wakes while the run is busy (its wait ran out, or reads came
+// back): ends discovery when its readings are in, begins a reading when it is due and
+// takes it once it is whole.
 void live_tick(MonitorState& state, const MonitorView& view, double now);
+// Discovering, or live: the loop must wake for it.
+bool run_busy(const MonitorState& state);
+// When the loop must wake at the latest for the run (monotonic seconds): the next due
+// reading, or the sampler's own wait; infinity when nothing is waited for.
+double run_wake_time(MonitorState& state, double now);
+// Where the loop waits for reads to come back beside its other descriptors; -1 without.
+int run_ready_fd(const MonitorState& state);
 // A run's Stop keeps the readings so far; a watch's ends it as end_watch does.
 void stop_sampling(MonitorState& state, const MonitorView& view);
 // Ends a watch under way, printing its table; nothing otherwise. A watch that ends in any
@@ -36,5 +46,8 @@ bool publish_selftest(const MonitorView& view, const std::string& table, int n, 
 /* Texts */
 inline constexpr char no_sensor_line[] =
     "heatstrip: no temperature sensor found under /sys/class/thermal or /sys/class/hwmon";
+// What discovery says on err when a run holds fewer sensors than it found (not in
+// the design's 32 slots).
+std::string not_held_line(int more, int held);
 // What a run says instead when --hide left out every sensor it found (hidden > 0).
 std::string all_hidden_line(int hidden);

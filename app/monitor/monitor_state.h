@@ -8,6 +8,7 @@
 
 #include "app/monitor/run_plan.h"
 #include "app/monitor/sample_table.h"
+#include "app/monitor/sampler.h"
 #include "app/monitor/zone_report.h"
 #include "app/sensors/sensor_discovery.h"
 #include "toolkit/capture/utc_time.h"
@@ -19,8 +20,17 @@ struct MonitorState {
   int sensors_hidden = 0;  // how many of the sensors found --hide left out
   // The readings of sensors, one per sensor in each sample taken.
   SampleTable samples;
+  // Reads the sensors: on reader threads in the program, on the calling thread when a
+  // test builds the state without readers.
+  Sampler sampler;
+  // The sampler is finding the sensors; the run goes live once their first readings are in.
+  bool discovering = false;
   bool live = false;
   double next_due = 0;  // monotonic seconds
+  // Sensors past the run's slots are said once in the program's life, not at every run.
+  bool said_not_held = false;
+  // The sampler's latest notice, which the window's status line ends with.
+  std::string notice;
   std::string summary;  // empty: no report yet
   // The example data stands in for the run's zones until the next run starts.
   bool showing_example = false;

@@ -22,6 +22,17 @@ void write_console(const MonitorView& view, const std::string& text) {
   std::fflush(view.out);
 }
 
+void write_error_line(const MonitorView& view, const std::string& line) {
+  if (!view.err) return;
+  std::fprintf(view.err, "heatstrip: %s\n", line.c_str());
+  std::fflush(view.err);
+}
+
+void tell_notice(const MonitorView& view, const std::string& notice) {
+  if (view.tell_notice) return view.tell_notice(notice);
+  write_error_line(view, notice);
+}
+
 std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan) {
   const int taken = zones.empty() ? 0 : readings_taken(zones.front());
   const std::string samples = plan.watch ? std::to_string(taken) : printf_text("%d/%d", taken, plan.samples);
@@ -38,7 +49,9 @@ std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& pla
 }
 
 void update_status_line(const MonitorState& state, const MonitorView& view) {
-  if (view.set_status) view.set_status(status_line_text(shown_zones(state), state.plan));
+  if (!view.set_status) return;
+  const std::string status = status_line_text(shown_zones(state), state.plan);
+  view.set_status(state.notice.empty() ? status : status + " | " + state.notice);
 }
 
 void update_report_widgets(const MonitorState& state, const MonitorView& view) {

@@ -94,5 +94,10 @@ MonitorView window_monitor_view() {
   view.repaint = repaint_all;
   // Through a queue: a reader of standard output that stops reading must not stop the window.
   view.out = window_console();
+  // Said where the window's user looks; the status line keeps the latest.
+  view.tell_notice = [](const std::string& notice) {
+    monitor_state().notice = notice;
+    std::fprintf(stderr, "heatstrip: %s\n", notice.c_str());
+  };
   return view;
 }

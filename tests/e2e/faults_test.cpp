@@ -522,7 +522,10 @@ TEST(Soak, AMinuteOfInstantRunsAndFastLoggingKeepsMemoryFlat) {
   EXPECT_EQ(reported, presses);
   app->window.send_delete_request();
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
-  EXPECT_EQ(app->process.stderr_text(), "");
+  // The sensors past the design's 32 are said once, not at every run.
+  EXPECT_EQ(app->process.stderr_text(),
+            "heatstrip: 168 more sensors not shown (a run holds 32); --distinct shows up to 256, --hide leaves some "
+            "out\n");
 
   // A sanitizer's own bookkeeping (quarantine, shadow memory) grows by design.
   if (e2e::sanitizer_environment().empty()) {

@@ -118,7 +118,8 @@ std::vector<Row> without(std::vector<Row> rows, const std::vector<std::string>& 
   return rows;
 }
 
-// Both zones, then socket 0 whole and socket 1 up to Core 9: 32 rows, the mirror left out.
+// Both zones, then both sockets whole: 40 rows (more than the design's 32, which --distinct
+// goes past), the mirror left out.
 std::vector<Row> many_cores_distinct() {
   std::vector<Row> rows = {{"acpitz", 27.8}, {"x86_pkg_temp", 60.0}};
   for (int socket = 0; socket < 2; ++socket) {
@@ -126,7 +127,6 @@ std::vector<Row> many_cores_distinct() {
     rows.push_back({chip + " Package id " + std::to_string(socket), 60.0 + socket});
     for (int core = 0; core < 18; ++core) rows.push_back({chip + " Core " + std::to_string(core), 40.0 + socket + 0.1 * core});
   }
-  rows.resize(32);
   return rows;
 }
 

@@ -37,7 +37,7 @@ struct FakeClock {
 
   HeadlessClock clock() {
     return {[this] { return time; },
-            [this](double deadline) {
+            [this](double deadline, int) {
               deadlines.push_back(deadline);
               if (int(deadlines.size()) == stop_at) return false;
               between(int(deadlines.size()));
