@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/monitor/monitor_state.h"
 #include "app/monitor/zone_report.h"
 #include "toolkit/render/theme.h"
 
@@ -73,6 +74,9 @@ ListView* build_zone_list(const WidgetRow& row) {
   }
   list->columns.clear();
   for (const ReportColumn& column : zone_list_columns) add_column(*list, column.title, column.width);
+  // The design's list only follows its selection; --distinct may list far more sensors
+  // than it shows, and there it scrolls.
+  list->scrolls = monitor_state().sensor_choice.distinct;
   return list;
 }
 
@@ -138,8 +142,9 @@ bool lay_out_monitor_window(int window_width, int window_height) {
       for (size_t i = 0; i < columns.size() && i < (*list)->columns.size(); ++i) {
         (*list)->columns[i].width = columns[i].width;
       }
-      // A shorter list shows fewer rows.
+      // A shorter list shows fewer rows, a taller one no empty rows below the last.
       ensure_selection_visible(**list);
+      keep_scroll_in_range(**list);
     }
   }
   return true;

@@ -67,11 +67,16 @@ void show_report_in_widgets(const ReportContent& report) {
 
   ListView& list = widget_at<ListView>(widget_row("zone_list"));
   list.rows = report.rows;
-  list.selected = 0;
-  list.first_row = 0;
   list.columns.clear();
   for (const ReportColumn& column : zone_list_columns_for(list.common.right - list.common.left)) {
     add_column(list, column.title, column.width);
+  }
+  // A list that scrolls stays where the user took it from one reading to the next.
+  if (list.scrolls) {
+    keep_scroll_in_range(list);
+  } else {
+    list.selected = 0;
+    list.first_row = 0;
   }
 
   set_text(footer_label(), report.footer);

@@ -180,9 +180,70 @@ std::string shorten_icon_label(const std::string& text, const TextMetrics& m) {
 
 // [SECTION] Events
 
+namespace {
+
+bool scrolls_here(const ListView& list) { return list.scrolls && list.view_mode != 0; }
+
+bool on_wheel(ListView& list, int mouse_button) {
+  if (!scrolls_here(list)) return false;
+  return scroll_rows(list, mouse_button == 4 ? -wheel_step_rows : wheel_step_rows);
+}
+
+// The arrow keys, in every mode; false for any other key.
+bool move_by_arrow(ListView& list, unsigned long keysym) {
+  const int last = static_cast<int>(list.rows.size()) - 1;
+  const int vertical = list.view_mode == 0 ? grid_columns(list) : 1;
+  switch (keysym) {
+    case keysym::left:
+      list.selected = std::max(0, list.selected - 1);
+      return true;
+    case keysym::up:
+      list.selected = std::max(0, list.selected - vertical);
+      return true;
+    case keysym::right:
+      list.selected = std::min(list.selected + 1, last);
+      return true;
+    case keysym::down:
+      list.selected = std::min(list.selected + vertical, last);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Page Up/Down move the rows in view along with the selection, so that it keeps its place
+// on the screen; Home and End leave that to ensure_selection_visible.
+bool move_by_page(ListView& list, unsigned long keysym) {
+  if (!scrolls_here(list)) return false;
+  const int last = static_cast<int>(list.rows.size()) - 1;
+  const int page = std::max(1, visible_rows(list));
+  switch (keysym) {
+    case keysym::page_up:
+      list.selected = std::max(0, list.selected - page);
+      scroll_rows(list, -page);
+      return true;
+    case keysym::page_down:
+      list.selected = std::min(list.selected + page, last);
+      scroll_rows(list, page);
+      return true;
+    case keysym::home:
+      list.selected = 0;
+      return true;
+    case keysym::end:
+      list.selected = last;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool on_press(ListView& list, int x, int y, int mouse_button) {
   WidgetCommon& w = list.common;
-  if (mouse_button != 1 || !w.enabled || !hit_test(w, x, y)) return false;
+  if (!w.enabled || !hit_test(w, x, y)) return false;
+  if (mouse_button == 4 || mouse_button == 5) return on_wheel(list, mouse_button);
+  if (mouse_button != 1) return false;
   w.focused = 1;
   int r = item_at(list, x, y);
   if (r >= 0) {
@@ -195,24 +256,7 @@ bool on_press(ListView& list, int x, int y, int mouse_button) {
 bool on_key(ListView& list, unsigned long keysym) {
   const WidgetCommon& w = list.common;
   if (!w.focused || !w.enabled || list.rows.empty()) return false;
-  int last = static_cast<int>(list.rows.size()) - 1;
-  int vertical = list.view_mode == 0 ? grid_columns(list) : 1;
-  switch (keysym) {
-    case keysym::left:
-      list.selected = std::max(0, list.selected - 1);
-      break;
-    case keysym::up:
-      list.selected = std::max(0, list.selected - vertical);
-      break;
-    case keysym::right:
-      list.selected = std::min(list.selected + 1, last);
-      break;
-    case keysym::down:
-      list.selected = std::min(list.selected + vertical, last);
-      break;
-    default:
-      return false;
-  }
+  if (!move_by_arrow(list, keysym) && !move_by_page(list, keysym)) return false;
   ensure_selection_visible(list);
   fire(list.on_select);
   return true;
@@ -223,4 +267,38 @@ void ensure_selection_visible(ListView& list) {
   int n = visible_rows(list);
   if (list.selected < list.first_row) list.first_row = list.selected;
   if (list.selected >= list.first_row + n) list.first_row = list.selected - n + 1;
+}
+
+// [SECTION] Scrolling
+
+int last_first_row(const ListView& list) {
+  if (list.view_mode == 0) return 0;
+  return std::max(0, static_cast<int>(list.rows.size()) - visible_rows(list));
+}
+
+bool scroll_rows(ListView& list, int delta) {
+  const int before = list.first_row;
+  list.first_row = std::clamp(list.first_row + delta, 0, last_first_row(list));
+  return list.first_row != before;
+}
+
+void keep_scroll_in_range(ListView& list) {
+  const int last = std::max(0, static_cast<int>(list.rows.size()) - 1);
+  list.selected = std::clamp(list.selected, 0, last);
+  list.first_row = std::clamp(list.first_row, 0, last_first_row(list));
+}
+
+PixelRect scroll_mark(const ListView& list) {
+  const int shown = visible_rows(list);
+  const int last_first = last_first_row(list);
+  if (!scrolls_here(list) || shown <= 0 || last_first == 0) return {};
+  const int pitch = list.view_mode == 3 ? list.row_height : list_row_pitch(list);
+  const int track_top = row_top(list, list.first_row);
+  const int track_height = shown * pitch;
+  const int rows = static_cast<int>(list.rows.size());
+  const int length = std::min(track_height, std::max(4, track_height * shown / rows));
+  const int first = std::clamp(list.first_row, 0, last_first);
+  const int top = track_top + (track_height - length) * first / last_first;
+  const int right = list.common.right - 2;
+  return {right - 3, top, right, top + length};
 }

@@ -36,6 +36,11 @@ struct ListView {
   // cell's text; -1 for none. A row without sparkline values keeps its text there.
   int sparkline_column = -1;
   std::vector<ListSparkline> sparklines;  // row r's at r
+  // Off, the rows move only as far as keeping the selection in view needs. On, in the
+  // list and details modes, the wheel scrolls them without moving the selection, Page
+  // Up/Down move the selection a page and Home/End to the first or last row, and a thin
+  // mark at the right edge shows where the rows in view lie when not all of them fit.
+  bool scrolls = false;
   Callback on_select;
 };
 
@@ -52,9 +57,28 @@ ListView* new_list_view(Display* display, int screen, Window window, GC gc, Styl
 void add_column(ListView& list, std::string title, int width);
 
 /* Events (true when consumed) */
+// Button 1 selects; on a list that scrolls the wheel (buttons 4 and 5) scrolls too.
 bool on_press(ListView& list, int x, int y, int mouse_button);
 bool on_key(ListView& list, unsigned long keysym);
 void ensure_selection_visible(ListView& list);
+
+/* Scrolling */
+// Rows a wheel notch scrolls, the usual desktop step.
+inline constexpr int wheel_step_rows = 3;
+// The last `first_row` that still fills the view: 0 when every row fits (and in the icon
+// grid, which never scrolls).
+int last_first_row(const ListView& list);
+// Moves `first_row` by `delta` rows (negative: towards the first row), kept in
+// [0, last_first_row]; the selection stays. True when the rows moved.
+bool scroll_rows(ListView& list, int delta);
+// Brings `selected` back among the rows and `first_row` into [0, last_first_row], for
+// after the rows were replaced or the box changed.
+void keep_scroll_in_range(ListView& list);
+// Where the position mark of a list that scrolls goes: a strip 3 pixels wide at the
+// inner right edge, as long as the shown rows' share of all rows (at least 4 pixels),
+// from the rows' top when the first row is shown to their bottom when the last one is.
+// Empty when every row fits, in the icon grid and for a list that does not scroll.
+PixelRect scroll_mark(const ListView& list);
 
 /* Painting */
 // Into its window; the second form into another drawable (a frame's back buffer).

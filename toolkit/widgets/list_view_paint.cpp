@@ -196,5 +196,7 @@ void paint(ListView& list, Drawable target) {
     paint_icons(p);
   else
     paint_list(p);
+  if (const PixelRect mark = scroll_mark(list); !mark.empty())
+    p.fill(list.disabled_rgb, mark.x0, mark.y0, mark.width(), mark.height());
   XFlush(w.display);
 }

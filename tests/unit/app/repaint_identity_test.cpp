@@ -60,6 +60,7 @@ struct Look {
   const char* theme;    // nullptr: no theme
   bool rounding_off;    // QUILLKIT_ROUNDED=off
   const char* mode;
+  bool distinct = false;  // --distinct, whose list scrolls
 };
 
 // [SECTION] The child: builds the window, runs the session, reports on stderr
@@ -159,8 +160,8 @@ void check_quiet(const std::string& step, const std::function<void()>& event) {
   }
 }
 
-void write_zones(const SysfsTree& tree, int reading) {
-  for (int i = 0; i < 6; ++i) {
+void write_zones(const SysfsTree& tree, int reading, int zones = 6) {
+  for (int i = 0; i < zones; ++i) {
     const std::string dir = "class/hwmon/hwmon" + std::to_string(i) + "/";
     tree.write(dir + "name", "chip" + std::to_string(i) + "\n");
     tree.write(dir + "temp1_input", std::to_string(35000 + 4000 * i + 1500 * ((reading + i) % 4)) + "\n");
@@ -174,6 +175,7 @@ void run_session(const Look& look) {
     args.push_back(look.theme);
   }
   if (look.rounding_off) setenv("QUILLKIT_ROUNDED", "off", 1);
+  monitor_state().sensor_choice.distinct = look.distinct;
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   CommonOptions common;
@@ -275,6 +277,35 @@ void run_session(const Look& look) {
   key(keysym::down);
   check("list key");
 
+  // More sensors than the list shows.
+  write_zones(tree, 0, 32);
+  sample_now(state, view, own.plan, 110.0, tree.root());
+  check("32 sensors");
+  const int over_x = l.x + 300, over_y = l.y + 100;
+  auto notch = [&](unsigned button) {
+    press(over_x, over_y, button);
+    release(over_x, over_y, button);
+  };
+  if (look.distinct) {
+    for (unsigned button : {5u, 5u, 4u, 5u}) {
+      notch(button);
+      check("wheel button " + std::to_string(button));
+    }
+    write_zones(tree, 1, 32);
+    live_tick(state, view, 111.0);
+    check("a reading with the list scrolled");
+    for (unsigned long k : {keysym::page_down, keysym::page_down, keysym::end, keysym::up}) {
+      key(k);
+      check("scrolling key " + std::to_string(k));
+    }
+    key(keysym::end);
+    check_quiet("the wheel past the last row", [&] { notch(5); });
+    key(keysym::home);
+    check("home");
+  } else {
+    check_quiet("the wheel over a list that does not scroll", [&] { notch(5); });
+  }
+
   click(centre_x(layout::example), centre_y(layout::example));
   check("example data");
   press(centre_x(layout::stop), centre_y(layout::stop));
@@ -326,6 +357,8 @@ const Look looks[] = {
     {"light_dirty", "github-light", false, "dirty"},
     {"light_retained", "github-light", false, "retained"},
     {"nord_unrounded_retained", "nord", true, "retained"},
+    {"distinct_plain_dirty", nullptr, false, "dirty", true},
+    {"distinct_nord_retained", "nord", false, "retained", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(LooksAndModes, RepaintIdentity, testing::ValuesIn(looks),
