@@ -142,6 +142,8 @@ void Sampler::took_scan() {
     Chip chip;
     chip.task = std::make_shared<ChipTask>();
     chip.task->read = chip_read_for(found);
+    // Nothing read yet, as for a chip that sleeps at discovery.
+    chip.latest.resize(found.sensors.size());
     chip.task->chip = std::move(found);
     chips_.push_back(std::move(chip));
   }
