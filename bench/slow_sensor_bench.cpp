@@ -10,7 +10,9 @@
 // the buttons and unmapped again, and the time from the unmap until the program has
 // repaired the spot from its frame is how long an Expose waits for the event loop; then a
 // window manager's _NET_WM_PING is sent, and the time until its answer arrives on the
-// root window is how long the program looks hung to a window manager.
+// root window is how long the program looks hung to a window manager. Once a second the
+// ping follows a press of Sample now instead ("press"): it is answered once the press has
+// been handled, which starts the run again and its discovery, slow sensor included.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -111,6 +113,8 @@ struct Pointer {
   }
 };
 
+constexpr int sample_now_x = 110, sample_now_y = 562;
+
 // Count := 64 and Sample now: a live run at Interval 1 that outlasts the measurement.
 void start_long_run(Pointer& pointer) {
   pointer.click(137, 512);
@@ -118,7 +122,7 @@ void start_long_run(Pointer& pointer) {
   for (int i = 0; i < 4; ++i) pointer.key(XK_BackSpace);
   pointer.key(XK_6);
   pointer.key(XK_4);
-  pointer.click(110, 562);
+  pointer.click(sample_now_x, sample_now_y);
   XSync(pointer.display, False);
 }
 
@@ -133,7 +137,9 @@ struct Latencies {
 struct Probes {
   Latencies expose;
   Latencies ping;
+  Latencies press;  // a ping just after a press of Sample now
 };
+
 
 // Sends _NET_WM_PING as a window manager does and waits for the answer the program sends
 // to the root window: the milliseconds it took, or a negative number after 5 s.
@@ -218,7 +224,12 @@ Probes measure(const std::vector<std::string>& command, int delay_ms, double sec
         sleep_s(0.0005);
       }
       add(result.expose, repaired ? (now_s() - unmapped) * 1e3 : -1);
-      add(result.ping, ping_ms(display, window, stamp++));
+      if (stamp % 10 == 0) {
+        pointer.click(sample_now_x, sample_now_y);
+        add(result.press, ping_ms(display, window, stamp++));
+      } else {
+        add(result.ping, ping_ms(display, window, stamp++));
+      }
       sleep_s(unmapped + 0.1 - now_s());
     }
     XDestroyWindow(display, cover);
@@ -263,7 +274,8 @@ int main(int argc, char** argv) {
   for (int delay : delays) {
     const Probes got = measure(command, delay, seconds);
     const std::string key = "slow_sensor." + std::to_string(delay) + "ms.";
-    for (const auto& [name, latencies] : {std::pair{"expose", &got.expose}, std::pair{"ping", &got.ping}}) {
+    for (const auto& [name, latencies] :
+         {std::pair{"expose", &got.expose}, std::pair{"ping", &got.ping}, std::pair{"press", &got.press}}) {
       const std::vector<double>& ms = latencies->ms;
       const auto over = std::count_if(ms.begin(), ms.end(), [](double v) { return v > 50; });
       const double share = ms.empty() ? NAN : 100.0 * double(over) / double(ms.size());

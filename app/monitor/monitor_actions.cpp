@@ -97,8 +97,9 @@ void schedule_next(MonitorState& state, const MonitorView& view, double now) {
 
 }  // namespace
 
-void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& plan, double now,
-                const std::string& sysfs_root) {
+namespace {
+
+void start_run(MonitorState& state, const MonitorView& view, const RunPlan& plan, const std::string& sysfs_root) {
   assert(!plan.watch || plan.interval_s >= min_watch_interval_s);
   end_watch(state, view);
   state.live = false;
@@ -108,11 +109,10 @@ void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& pla
   state.notice.clear();
   state.sampler.discover(sysfs_root, state.sensor_choice);
   state.discovering = true;
-  live_tick(state, view, now);
-  if (state.discovering) publish_progress(state, view, "finding sensors...");
 }
 
-void live_tick(MonitorState& state, const MonitorView& view, double now) {
+// What came back, and what fell due, of the run under way.
+void advance_run(MonitorState& state, const MonitorView& view, double now) {
   Sampler& sampler = state.sampler;
   sampler.collect();
   if (state.discovering) {
@@ -133,6 +133,45 @@ void live_tick(MonitorState& state, const MonitorView& view, double now) {
   }
 }
 
+}  // namespace
+
+void sample_now(MonitorState& state, const MonitorView& view, const RunPlan& plan, double now,
+                const std::string& sysfs_root) {
+  state.pending_runs.clear();
+  start_run(state, view, plan, sysfs_root);
+  live_tick(state, view, now);
+}
+
+bool taking_readings_at_once(const MonitorState& state) {
+  return state.discovering || (state.live && (state.plan.interval_s <= 0 || state.samples.taken == 0));
+}
+
+bool press_sample_now(MonitorState& state, const MonitorView& view, const RunPlan& plan, double now,
+                      const std::string& sysfs_root) {
+  if (taking_readings_at_once(state) || !state.pending_runs.empty()) {
+    state.pending_runs.push_back({plan, sysfs_root});
+    return false;
+  }
+  sample_now(state, view, plan, now, sysfs_root);
+  return true;
+}
+
+void show_finding_sensors(MonitorState& state, const MonitorView& view) {
+  if (state.discovering) publish_progress(state, view, "finding sensors...");
+}
+
+void live_tick(MonitorState& state, const MonitorView& view, double now) {
+  // A loop, not a call from the end of a run: without reader threads every waiting run
+  // is taken here at once.
+  for (;;) {
+    advance_run(state, view, now);
+    if (taking_readings_at_once(state) || state.pending_runs.empty()) return;
+    MonitorState::PendingRun next = std::move(state.pending_runs.front());
+    state.pending_runs.pop_front();
+    start_run(state, view, next.plan, next.sysfs_root);
+  }
+}
+
 bool run_busy(const MonitorState& state) { return state.discovering || state.live; }
 
 double run_wake_time(MonitorState& state, double now) {
@@ -144,6 +183,7 @@ double run_wake_time(MonitorState& state, double now) {
 int run_ready_fd(const MonitorState& state) { return state.sampler.ready_fd(); }
 
 void stop_sampling(MonitorState& state, const MonitorView& view) {
+  state.pending_runs.clear();
   if (!run_busy(state)) return;
   if (state.plan.watch && state.live) return end_watch(state, view);
   state.sampler.stop();
@@ -157,6 +197,7 @@ void stop_sampling(MonitorState& state, const MonitorView& view) {
 
 void show_example_data(MonitorState& state, const MonitorView& view, const RunPlan& plan) {
   end_watch(state, view);
+  state.pending_runs.clear();
   state.sampler.stop();
   state.discovering = false;
   state.live = false;

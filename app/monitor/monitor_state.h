@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -27,6 +28,13 @@ struct MonitorState {
   bool discovering = false;
   bool live = false;
   double next_due = 0;  // monotonic seconds
+  // Presses of Sample now that came while the run before them was still taking what it
+  // takes at once; each starts in turn (press_sample_now).
+  struct PendingRun {
+    RunPlan plan;
+    std::string sysfs_root;
+  };
+  std::deque<PendingRun> pending_runs;
   // Sensors past the run's slots are said once in the program's life, not at every run.
   bool said_not_held = false;
   // The sampler's latest notice, which the window's status line ends with.

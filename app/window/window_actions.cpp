@@ -32,29 +32,30 @@ namespace {
 
 // Reads that come back at once are taken in before the window handles its next event, so
 // that a run of quick sensors has its first reading (a run without an interval, all of
-// them) as the press that started it is handled, as if read on this thread. A slow chip
-// holds this up no longer than the budget: the run then goes on as its reads come back.
-void settle_run(double budget_s) {
+// them) as the press that started it is handled, with no frame of "finding sensors..."
+// between. The wait is the sampler's own for a reading: a slow chip holds the window up
+// no longer than it holds a sample, and the run then goes on as its reads come back.
+void settle_run() {
   MonitorState& state = monitor_state();
-  const double end = monotonic_seconds() + budget_s;
+  const double end = monotonic_seconds() + read_wait_s;
   for (;;) {
     const double now = monotonic_seconds();
-    if (!run_busy(state) || now >= end) return;
+    if (!run_busy(state) || now >= end) break;
     // Waiting for a due time, not for reads.
-    if (state.live && !state.sampler.sample_begun()) return;
+    if (state.live && !state.sampler.sample_begun()) break;
     pollfd ready{run_ready_fd(state), POLLIN, 0};
     poll(&ready, 1, poll_timeout_ms(std::min(end, run_wake_time(state, now)) - now));
     live_tick();
   }
+  show_finding_sensors(state, view());
 }
-
-constexpr double settle_budget_s = 1;
 
 }  // namespace
 
 void sample_now() {
-  sample_now(monitor_state(), view(), plan_from_entries(), monotonic_seconds(), default_sysfs_root);
-  settle_run(settle_budget_s);
+  if (press_sample_now(monitor_state(), view(), plan_from_entries(), monotonic_seconds(), default_sysfs_root)) {
+    settle_run();
+  }
 }
 
 void live_tick() { live_tick(monitor_state(), view(), monotonic_seconds()); }

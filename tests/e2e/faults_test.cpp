@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 // Standard output a pipe that nothing reads (`heatstrip | sleep 60`): each press of
-// Sample now prints a table of 32 sensors by 64 readings, 8 kB, and a page fills the pipe.
+// Sample now prints a table of 200 sensors by 64 readings, some 50 kB, and the pipe fills.
 // The window goes on answering, says once that it drops what it cannot queue, and closes.
 TEST(UnreadStandardOutput, NeverFreezesTheWindow) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
@@ -453,7 +453,7 @@ TEST(UnreadStandardOutput, NeverFreezesTheWindow) {
   ASSERT_TRUE(app->has_window());
   for (int press = 0; press < 14; ++press) app->window.click(controls::sample_now.x, controls::sample_now.y);
   EXPECT_TRUE(app->window.ping()) << "the window stopped answering";
-  // A megabyte of tables is queued after some 130 presses; the rest are dropped.
+  // A megabyte of tables is queued after some 20 presses; the rest are dropped.
   const std::string dropped = "heatstrip: standard output is not being read; console output is dropped\n";
   for (int press = 14; press < 400 && app->process.stderr_text().empty(); ++press) {
     app->window.click(controls::sample_now.x, controls::sample_now.y);
