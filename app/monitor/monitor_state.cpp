@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <limits>
+
 #include "app/monitor/selftest.h"
 
 namespace {
@@ -31,20 +33,45 @@ int first_in_span(const SampleTable& table, const RunPlan& plan) {
 
 }  // namespace
 
-void ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole) {
+void ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole,
+                     std::vector<ReadingState> states) {
   owned_.push_back(std::move(readings));
-  views_.push_back({name, owned_.back(), whole});
+  owned_states_.push_back(std::move(states));
+  views_.push_back({name, owned_.back(), whole, owned_states_.back()});
 }
+
+namespace {
+
+// The watch's lowest and highest real reading; NaN before the first.
+WatchFigures distinct_watch_figures(const SampleTable& table, size_t sensor) {
+  const ReadExtent& read = table.read_extents[sensor];
+  if (!read.any) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    return {none, none, table.taken};
+  }
+  return {celsius(read.lo), celsius(read.hi), table.taken};
+}
+
+}  // namespace
 
 ShownZones run_zones(const MonitorState& state) {
   const SampleTable& table = state.samples;
   const bool watch = state.plan.watch;
+  const bool distinct = state.sensor_choice.distinct;
+  const int count = watch ? watch_history_readings : samples_kept(table);
   ShownZones zones;
   for (size_t i = 0; i < state.sensors.size(); ++i) {
+    const int sensor = int(i);
+    if (distinct) {
+      std::optional<WatchFigures> whole;
+      if (watch) whole = distinct_watch_figures(table, i);
+      zones.add(state.sensors[i].name, gapped_history(table, sensor, count), whole,
+                state_history(table, sensor, count));
+      continue;
+    }
     std::optional<WatchFigures> whole;
     if (watch) whole = WatchFigures{table.extents[i].lo, table.extents[i].hi, table.taken};
-    zones.add(state.sensors[i].name,
-              shown_history(table, int(i), watch ? watch_history_readings : samples_kept(table)), whole);
+    zones.add(state.sensors[i].name, shown_history(table, sensor, count), whole);
   }
   return zones;
 }
@@ -64,7 +91,10 @@ ChartContent watch_chart(const MonitorState& state) {
   const bool minutes_only = state.plan.span_s >= 3600;
   for (int k = first; k < kept; ++k) chart.x_labels.push_back(clock_label(sample_time_ms(table, k), minutes_only));
   for (size_t i = 0; i < state.sensors.size(); ++i) {
-    chart.series.push_back({state.sensors[i].name, shown_history(table, int(i), kept - first)});
+    const int sensor = int(i);
+    chart.series.push_back({state.sensors[i].name, state.sensor_choice.distinct
+                                                       ? charted_history(table, sensor, kept - first)
+                                                       : shown_history(table, sensor, kept - first)});
   }
   fit_y_range(chart);
   return chart;

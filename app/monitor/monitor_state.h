@@ -59,8 +59,9 @@ class ShownZones {
   ShownZones& operator=(const ShownZones&) = delete;
   ShownZones(ShownZones&&) = default;
   ShownZones& operator=(ShownZones&&) = default;
-  // A zone whose readings this holds; `readings` is moved in.
-  void add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt);
+  // A zone whose readings (and their states, with --distinct) this holds; both are moved in.
+  void add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt,
+           std::vector<ReadingState> states = {});
 
   const ZoneView& operator[](size_t i) const { return views_[i]; }
   size_t size() const { return views_.size(); }
@@ -71,6 +72,7 @@ class ShownZones {
 
  private:
   std::vector<std::vector<double>> owned_;
+  std::vector<std::vector<ReadingState>> owned_states_;
   std::vector<ZoneView> views_;
 };
 
@@ -79,7 +81,8 @@ class ShownZones {
 inline constexpr int watch_history_readings = 32;
 
 // The run's sensors with their shown readings so far; in a watch the most recent
-// watch_history_readings of them, with the figures of the whole watch.
+// watch_history_readings of them, with the figures of the whole watch. With --distinct
+// a reading without a value is NaN and every reading has its state.
 ShownZones run_zones(const MonitorState& state);
 // What the window, the status line and the summary show: the run's zones, or the
 // synthetic zones with plan.samples readings while example data is shown.

@@ -39,9 +39,15 @@ std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& pla
   if (zones.empty()) {
     return printf_text("zones 0 | samples %s | interval %d s | no report yet", samples.c_str(), plan.interval_s);
   }
-  const ZoneView* hottest = &zones.front();
+  // Of the real temperatures only: an unconnected input's 127 C is no hottest.
+  const ZoneView* hottest = nullptr;
   for (const ZoneView& zone : zones) {
-    if (current_reading(zone) > current_reading(*hottest)) hottest = &zone;
+    if (!zone.readings.empty() && !ok_at(zone, zone.readings.size() - 1)) continue;
+    if (!hottest || current_reading(zone) > current_reading(*hottest)) hottest = &zone;
+  }
+  if (!hottest) {
+    return printf_text("zones %d | samples %s | interval %d s | hottest n/a", int(zones.size()), samples.c_str(),
+                       plan.interval_s);
   }
   return printf_text("zones %d | samples %s | interval %d s | hottest %.*s %.1f C", int(zones.size()),
                      samples.c_str(), plan.interval_s, int(hottest->name.size()), hottest->name.data(),

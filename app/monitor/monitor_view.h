@@ -32,7 +32,8 @@ void write_error_line(const MonitorView& view, const std::string& line);
 void tell_notice(const MonitorView& view, const std::string& notice);
 
 /* Status line and report widgets */
-// "zones N | samples T/W | interval I s | hottest NAME C.C C"; on a tie the earlier zone.
+// "zones N | samples T/W | interval I s | hottest NAME C.C C"; on a tie the earlier zone,
+// of the zones whose newest reading is ok ("hottest n/a" when none is).
 // A watch has no W: "samples T".
 std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan);
 void update_status_line(const MonitorState& state, const MonitorView& view);

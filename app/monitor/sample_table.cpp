@@ -100,7 +100,7 @@ void add_sample(SampleTable& table, std::int64_t time_ms, std::span<const Readin
     if (table.taken == 0) extent = {shown, shown};
     extent.lo = std::min(extent.lo, shown);
     extent.hi = std::max(extent.hi, shown);
-    if (!read_a_value(readings[i])) continue;
+    if (readings[i].state != ReadingState::ok || readings[i].value == no_reading) continue;
     ReadExtent& read = table.read_extents[i];
     if (!read.any) read = {readings[i].value, readings[i].value, true};
     read.lo = std::min(read.lo, readings[i].value);
@@ -153,6 +153,18 @@ std::vector<double> gapped_history(const SampleTable& table, int sensor, int cou
   return history_of<double>(table, sensor, count, [](const Reading& r) {
     return r.value == no_reading ? std::numeric_limits<double>::quiet_NaN() : celsius(r.value);
   });
+}
+
+std::vector<double> charted_history(const SampleTable& table, int sensor, int count) {
+  return history_of<double>(table, sensor, count, [](const Reading& r) {
+    const std::optional<double> ok = ok_celsius(r);
+    return ok ? *ok : std::numeric_limits<double>::quiet_NaN();
+  });
+}
+
+std::optional<double> ok_celsius(const Reading& reading) {
+  if (reading.state != ReadingState::ok || reading.value == no_reading) return std::nullopt;
+  return celsius(reading.value);
 }
 
 std::vector<ReadingState> state_history(const SampleTable& table, int sensor, int count) {

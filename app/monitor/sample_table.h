@@ -49,6 +49,9 @@ struct Reading {
 inline bool read_a_value(const Reading& reading) {
   return !reading.carried && has_value(reading.state) && reading.value != no_reading;
 }
+// A real temperature, read now or held over: what the hottest and alarms go by
+// (sensor_level.h's advance_level takes it); empty for every other reading.
+std::optional<double> ok_celsius(const Reading& reading);
 
 /* The table */
 struct ShownExtent {
@@ -56,7 +59,7 @@ struct ShownExtent {
   double hi = 0;
 };
 
-// Of the readings that took place and gave a value; none before the first.
+// Of the ok readings, the real temperatures; none before the first.
 struct ReadExtent {
   Millidegrees lo = 0;
   Millidegrees hi = 0;
@@ -98,6 +101,9 @@ std::vector<Millidegrees> values_read(const SampleTable& table, int kept);
    fewer are kept) */
 // As the default mode shows them: a reading without a value is the first reading.
 std::vector<double> shown_history(const SampleTable& table, int sensor, int count);
-// As --distinct shows them: a reading without a value is NaN, a gap.
+// As --distinct lists them: a reading without a value is NaN, a gap.
 std::vector<double> gapped_history(const SampleTable& table, int sensor, int count);
+// As --distinct charts them: only ok readings, every other a gap, so that an unconnected
+// input's reading never sets the automatic y range.
+std::vector<double> charted_history(const SampleTable& table, int sensor, int count);
 std::vector<ReadingState> state_history(const SampleTable& table, int sensor, int count);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/monitor/sample_table.h"
 #include "toolkit/render/rgb.h"
 
 // A watch's figures over every reading it took, where a zone's readings are only its
@@ -22,7 +23,20 @@ struct ZoneView {
   std::string_view name;
   std::span<const double> readings;
   std::optional<WatchFigures> whole = std::nullopt;  // in a watch
+  // With --distinct, what became of each reading: a reading without a value is NaN and
+  // shown by its state's word, an implausible one marked, and the lowest, highest and
+  // hottest are of ok readings only (a watch's whole figures too). Empty: every reading
+  // is taken as ok, as the default mode and the example data show them.
+  std::span<const ReadingState> states = {};
 };
+
+/* One reading as the reports show it */
+// An ok reading's value: the real temperatures that the hottest, the lowest and highest
+// and the chart's range go by. Every reading is, without states.
+bool ok_at(const ZoneView& zone, size_t k);
+// The zone's newest reading as the list shows it: "41.5", "113.0?" for an implausible one,
+// or with no value "asleep", "stalled" or "n/a".
+std::string current_text(const ZoneView& zone);
 
 struct ChartSeries {
   std::string name;
@@ -68,6 +82,10 @@ Rgb series_colour(int zone_index);
 /* Sparklines */
 // 0..7 within [lo, hi]; 4 when the series is flat.
 int sparkline_level(double value, double lo, double hi);
+// A reading without a value is a space, an implausible one a question mark; the levels
+// span the ok readings.
+std::string block_sparkline(const ZoneView& zone);
+std::string ramp_sparkline(const ZoneView& zone);
 std::string block_sparkline(std::span<const double> readings);
 std::string ramp_sparkline(std::span<const double> readings);
 

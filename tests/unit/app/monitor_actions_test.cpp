@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 
 #include "app/monitor/monitor_actions.h"
@@ -47,6 +48,20 @@ TEST(StatusLine, Texts) {
     for (const NamedReadings& zone : c.zones) zones.push_back({zone.name, zone.readings});
     EXPECT_EQ(status_line_text(zones, {c.wanted, c.interval}), c.text);
   }
+}
+
+// With --distinct the hottest is of the zones whose newest reading is a real temperature.
+TEST(StatusLine, HottestCountsOnlyOkReadings) {
+  const double gap = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> board = {113}, cpu = {45}, gpu = {gap};
+  const std::vector<ReadingState> floating = {ReadingState::implausible}, ok = {ReadingState::ok},
+                                  asleep = {ReadingState::asleep};
+  const std::vector<ZoneView> zones = {{"AUXTIN1", board, std::nullopt, floating},
+                                       {"Package id 0", cpu, std::nullopt, ok},
+                                       {"amdgpu edge", gpu, std::nullopt, asleep}};
+  EXPECT_EQ(status_line_text(zones, {5, 1}), "zones 3 | samples 1/5 | interval 1 s | hottest Package id 0 45.0 C");
+  const std::vector<ZoneView> none_ok = {zones[0], zones[2]};
+  EXPECT_EQ(status_line_text(none_ok, {5, 1}), "zones 2 | samples 1/5 | interval 1 s | hottest n/a");
 }
 
 TEST_F(Actions, SelftestPrintsTheFixedTableAndPasses) {
