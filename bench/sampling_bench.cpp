@@ -1,4 +1,4 @@
-// The monitor's data source on fixture trees: one take_sample of 32 sensors, and a
+// The monitor's data source on fixture trees: one take_sample of 32 and of 256 sensors, and a
 // discovery that has 200 candidate files to look at.
 #include <benchmark/benchmark.h>
 
@@ -14,15 +14,17 @@
 
 namespace {
 
-// One reading of 32 sensors through the sampler, its reads made on this thread: the work
-// a reader thread does, and the owner's taking in of it.
-void BM_TakeSample32(benchmark::State& state) {
+// One reading of `count` sensors through the sampler, its reads made on this thread: the
+// work a reader thread does, and the owner's taking in of it. More than the design's 32
+// is a --distinct run.
+void take_samples(benchmark::State& state, int count) {
   SysfsTree tree;
-  add_sensors(tree, {.hwmon_inputs = max_sensors});
+  add_sensors(tree, {.hwmon_inputs = count});
   MonitorState monitor;
-  monitor.sampler.discover(tree.root(), SensorChoice{});
+  monitor.sensor_choice.distinct = count > max_sensors;
+  monitor.sampler.discover(tree.root(), monitor.sensor_choice);
   std::optional<Sampler::Found> found = monitor.sampler.take_discovery(1);
-  if (!found || found->discovery.sensors.size() != size_t(max_sensors)) {
+  if (!found || found->discovery.sensors.size() != size_t(count)) {
     return state.SkipWithError("the fixture tree was not found");
   }
   monitor.sensors = std::move(found->discovery.sensors);
@@ -41,7 +43,12 @@ void BM_TakeSample32(benchmark::State& state) {
     take_sample(monitor);
   }
 }
+
+void BM_TakeSample32(benchmark::State& state) { take_samples(state, max_sensors); }
 BENCHMARK(BM_TakeSample32)->Unit(benchmark::kMicrosecond);
+
+void BM_TakeSample256(benchmark::State& state) { take_samples(state, max_distinct_sensors); }
+BENCHMARK(BM_TakeSample256)->Unit(benchmark::kMicrosecond);
 
 // 200 candidates: 168 thermal zones that hold no number (each read and skipped), then
 // 32 readable hardware-monitor inputs that fill the table.
