@@ -169,7 +169,12 @@ void show_app_window(const WindowRequest& request) {
 
 namespace {
 
-constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-*";
+// The 13-pixel misc-fixed font named in full rather than as
+// "-misc-fixed-medium-r-normal--13-*": Xlib answers a name that ends in "-*" by loading
+// the locale's database (some 300 kB, all of it kept) to look for a charset that fits the
+// locale better. Where this font is missing the styles fall back to "fixed", then
+// "helvetica".
+constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1";
 constexpr int style_corner_radius = 6;
 constexpr int style_line_width = 1;
 
