@@ -307,6 +307,8 @@ void print_hover_traffic(const std::string& prefix) {
   XSync(app_display, False);
   Traffic repaint = traffic - before;
   std::printf("\nWhat goes to the server (%s look, %d fixture zones):\n", look_name.c_str(), fixture_zones);
+  std::printf("  (the smooth shapes kept: %zu, %.1f kB)\n", smooth_rect_cache().size(),
+              double(smooth_rect_cache().stored_bytes()) / 1024);
   print_traffic("each motion over the chart", hover, events);
   print_traffic("each full repaint", repaint, events);
   record_figure(prefix + "traffic.hover.requests", double(hover.requests) / events, "");
