@@ -114,7 +114,8 @@ Status __wrap_XAllocColor(Display* d, Colormap map, XColor* colour) {
 // [SECTION] Traffic to the server
 // libX11 hands every request to xcb_writev and waits for every reply in
 // xcb_wait_for_reply(64). Defined here and exported (see CMakeLists.txt), these are the
-// ones libX11 calls: they count, then pass the call on.
+// ones libX11 calls: they count, then pass the call on. A round trip is a wait for a reply
+// that has not come yet; replies to requests sent together (XInternAtoms) come in one.
 namespace {
 
 struct Traffic {
@@ -143,11 +144,17 @@ int xcb_writev(xcb_connection_t* c, struct iovec* vector, int count, uint64_t re
 }
 void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e) {
   static const auto real = next_definition<decltype(&xcb_wait_for_reply)>("xcb_wait_for_reply");
+  static const auto poll = next_definition<decltype(&xcb_poll_for_reply)>("xcb_poll_for_reply");
+  void* reply = nullptr;
+  if (poll(c, request, &reply, e)) return reply;
   ++traffic.round_trips;
   return real(c, request, e);
 }
 void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_error_t** e) {
   static const auto real = next_definition<decltype(&xcb_wait_for_reply64)>("xcb_wait_for_reply64");
+  static const auto poll = next_definition<decltype(&xcb_poll_for_reply64)>("xcb_poll_for_reply64");
+  void* reply = nullptr;
+  if (poll(c, request, &reply, e)) return reply;
   ++traffic.round_trips;
   return real(c, request, e);
 }

@@ -29,6 +29,22 @@ extern BackBuffer back_buffer;
 // Set by the first present_expose; until then repaints take no copy.
 extern bool presented;
 
+/* What the frame knows of a window without asking the server */
+// The window's size and depth and whether it is viewable, as its owner learns them from
+// the window's own events (ConfigureNotify, MapNotify, UnmapNotify): told them, frames and
+// exposures of that window need no round trip to learn them. Any other window is asked.
+struct WindowState {
+  Window window = 0;
+  int width = 0, height = 0, depth = 0;
+  bool viewable = false;
+};
+// Main thread. The window followed replaces any followed before.
+void follow_window(const WindowState& state);
+void note_window_size(Window window, int width, int height);
+void note_window_viewable(Window window, bool viewable);
+// What is known of `window`, or what the server says of it; false when it says nothing.
+bool window_state(Display* display, Window window, WindowState& state);
+
 /* Presentation */
 // True when the exposure was repaired from the back buffer; false: repaint everything.
 bool present_expose(Display* display, Window window, int x, int y, int width, int height);
