@@ -18,22 +18,22 @@ namespace {
 
 constexpr int max_grabs = 3;
 constexpr auto pause_between_grabs = std::chrono::milliseconds(300);
-// The frame is read a band of rows at a time, so that no copy of it all is ever held.
-constexpr long pixels_per_band = 16 * 1024;
+// The frame is read a band of rows at a time, 32 kB, so that no copy of it all is ever held.
+constexpr long pixels_per_band = 8 * 1024;
 
-std::vector<std::uint8_t> rgb_from_image(XImage* image) {
+// Row y of the image as red, green, blue bytes.
+std::vector<std::uint8_t> rgb_row(XImage* image, int y) {
   if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
-    PixelRows rows;
-    rows.data = reinterpret_cast<const std::uint8_t*>(image->data);
-    rows.width = image->width;
-    rows.height = image->height;
-    rows.bytes_per_line = image->bytes_per_line;
-    return rgb_from_lsb32(rows);
+    PixelRows row;
+    row.data = reinterpret_cast<const std::uint8_t*>(image->data) + std::size_t(y) * image->bytes_per_line;
+    row.width = image->width;
+    row.height = 1;
+    row.bytes_per_line = image->bytes_per_line;
+    return rgb_from_lsb32(row);
   }
   std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(image->width) * image->height * 3);
-  for (int y = 0; y < image->height; ++y)
-    for (int x = 0; x < image->width; ++x) put_rgb(rgb, XGetPixel(image, x, y));
+  rgb.reserve(static_cast<std::size_t>(image->width) * 3);
+  for (int x = 0; x < image->width; ++x) put_rgb(rgb, XGetPixel(image, x, y));
   return rgb;
 }
 
@@ -65,47 +65,50 @@ struct FrameCopy {
   }
 };
 
-// The copy's rows as red, green, blue bytes, read a band at a time as they are asked for.
+// The copy's rows as red, green, blue bytes, read from the server a band at a time as
+// they are asked for.
 class FrameRows {
  public:
   explicit FrameRows(const FrameCopy& copy)
       : copy_(copy), band_rows_(int(std::clamp<long>(pixels_per_band / std::max(copy.width, 1), 1,
                                                     std::max(copy.height, 1)))) {}
+  FrameRows(const FrameRows&) = delete;
+  FrameRows& operator=(const FrameRows&) = delete;
+  ~FrameRows() {
+    if (band_) XDestroyImage(band_);
+  }
 
   // nullptr, and failed() from then on, when the server gives no image.
   const std::uint8_t* row(int y) {
-    if (y < first_ || y >= first_ + rows_) read_band(y - y % band_rows_);
+    if (!band_ || y < first_ || y >= first_ + band_->height) read_band(y - y % band_rows_);
     if (failed_) return nullptr;
-    return rgb_.data() + std::size_t(y - first_) * copy_.width * 3;
+    rgb_ = rgb_row(band_, y - first_);
+    return rgb_.data();
   }
   bool failed() const { return failed_; }
 
   // Every row black, as in a frame painted before the program drew anything.
   bool all_black() {
-    for (int y = 0; y < copy_.height; y += band_rows_) {
-      if (!row(y) || !is_solid_black(rgb_)) return false;
+    for (int y = 0; y < copy_.height; ++y) {
+      const std::uint8_t* rgb = row(y);
+      if (!rgb || !is_solid_black({rgb, std::size_t(copy_.width) * 3})) return false;
     }
     return true;
   }
 
  private:
   void read_band(int first) {
-    rows_ = std::min(band_rows_, copy_.height - first);
+    if (band_) XDestroyImage(band_);
     first_ = first;
-    XImage* image = XGetImage(copy_.display, copy_.pixmap, 0, first, unsigned(copy_.width),
-                              unsigned(rows_), AllPlanes, ZPixmap);
-    if (!image) {
-      failed_ = true;
-      return;
-    }
-    rgb_ = rgb_from_image(image);
-    XDestroyImage(image);
+    band_ = XGetImage(copy_.display, copy_.pixmap, 0, first, unsigned(copy_.width),
+                      unsigned(std::min(band_rows_, copy_.height - first)), AllPlanes, ZPixmap);
+    failed_ = failed_ || !band_;
   }
 
   const FrameCopy& copy_;
   const int band_rows_;
+  XImage* band_ = nullptr;
   int first_ = 0;
-  int rows_ = 0;
   bool failed_ = false;
   std::vector<std::uint8_t> rgb_;
 };

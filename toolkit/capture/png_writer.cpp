@@ -17,6 +17,8 @@ constexpr std::uint8_t signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A,
 constexpr std::size_t chunk_overhead = 12;  // length, type, CRC
 constexpr std::size_t ihdr_size = 13;
 constexpr std::size_t stored_block_max = 65535;
+// What a streamed file gathers before it is handed on.
+constexpr std::size_t pass_on_size = 16 * 1024;
 constexpr std::uint32_t adler_modulus = 65521;
 // The most bytes Adler-32 sums can take before they must be reduced to stay in 32 bits.
 constexpr std::size_t adler_run = 5552;
@@ -60,7 +62,7 @@ std::size_t stored_block_count(std::size_t raw_size) {
 // The file's bytes as they are made, and the CRC of the chunk being built, folded over its
 // bytes as they are appended (a long chunk is checksummed piece by piece while each piece
 // is still in the cache). With a sink, what has gathered is handed to it and dropped once
-// it reaches a stored block's worth, so a file of any size passes through some 64 kB.
+// it reaches pass_on_size, so a file of any size passes through some 16 kB.
 class PngOutput {
  public:
   PngOutput(std::vector<std::uint8_t>& out, const PngSink* sink) : out_(out), sink_(sink) {}
@@ -80,9 +82,10 @@ class PngOutput {
     catch_up();
     return crc_;
   }
-  // False once the sink has refused.
+  // Hands what has gathered to the sink once it is pass_on_size or more (all of it when
+  // `all`); false once the sink has refused.
   bool pass_on(bool all = false) {
-    if (!sink_ || (!all && out_.size() < stored_block_max)) return ok_;
+    if (!sink_ || (!all && out_.size() < pass_on_size)) return ok_;
     catch_up();
     ok_ = ok_ && (*sink_)(out_);
     passed_ += out_.size();
@@ -119,8 +122,8 @@ std::size_t zlib_stored_size(std::size_t raw_size) {
 }
 
 // Appends the stored blocks of `raw_size` bytes of raw data, which `append_raw`(out, n)
-// supplies n bytes at a time, with the zlib header and trailer around them; each block goes
-// into the chunk's CRC, and on to the sink, right after it is written.
+// supplies n bytes at a time, with the zlib header and trailer around them; the data goes
+// into the chunk's CRC, and on to the sink, a piece at a time as it is written.
 template <typename AppendRaw>
 void append_zlib_stored(PngOutput& out, std::size_t raw_size, AppendRaw&& append_raw) {
   std::vector<std::uint8_t>& bytes = out.bytes();
@@ -133,11 +136,15 @@ void append_zlib_stored(PngOutput& out, std::size_t raw_size, AppendRaw&& append
     bytes.push_back(i + 1 == blocks ? 0x01 : 0x00);
     put_u16_le(bytes, static_cast<std::uint16_t>(length));
     put_u16_le(bytes, static_cast<std::uint16_t>(~length));
-    std::size_t data = bytes.size();
-    append_raw(bytes, length);
-    adler = adler32({bytes.data() + data, length}, adler);
-    out.catch_up();
-    if (!out.pass_on()) return;
+    for (std::size_t done = 0; done < length;) {
+      // Up to where the next piece is handed on.
+      const std::size_t piece = std::min(length - done, pass_on_size - bytes.size() % pass_on_size);
+      done += piece;
+      const std::size_t data = bytes.size();
+      append_raw(bytes, piece);
+      adler = adler32({bytes.data() + data, piece}, adler);
+      if (!out.pass_on()) return;
+    }
   }
   put_u32_be(bytes, adler);
 }
@@ -296,7 +303,7 @@ std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std:
 
 bool stream_png(int width, int height, const PngRows& rows, const PngSink& sink) {
   std::vector<std::uint8_t> out;
-  out.reserve(stored_block_max + 64);
+  out.reserve(pass_on_size + 64);
   return encode(width, height, rows, out, &sink);
 }
 

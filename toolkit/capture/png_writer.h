@@ -30,7 +30,7 @@ using PngRows = std::function<const std::uint8_t*(int y)>;
 // Where a file's bytes go, in order; false stops the writing.
 using PngSink = std::function<bool(std::span<const std::uint8_t> bytes)>;
 // The same file handed to `sink` piece by piece, the rows asked for one at a time in
-// order: some 64 kB pass through at once, whatever the image's size. False when a row
+// order: some 16 kB pass through at once, whatever the image's size. False when a row
 // could not be had or the sink refused.
 bool stream_png(int width, int height, const PngRows& rows, const PngSink& sink);
 

@@ -166,9 +166,8 @@ TEST(PngEncoder, OurFilesDecodeToTheSamePixelsWithLibpng) {
 }
 
 // A streamed file is the encoded one, whatever size it has, without ever holding more
-// than a stored block's worth of it; a row that cannot be had or a sink that refuses
-// stops it.
-TEST(PngStream, GivesTheEncodedBytesInPiecesOfAtMostABlock) {
+// than a small piece of it; a row that cannot be had or a sink that refuses stops it.
+TEST(PngStream, GivesTheEncodedBytesInSmallPieces) {
   const std::vector<StoredSplit> cases = {
       {1, 1, 4, {4}}, {28, 771, 65535, {65535}}, {43690, 1, 131071, {65535, 65535, 1}},
       {960, 680, 1958960, {}}};
@@ -185,7 +184,7 @@ TEST(PngStream, GivesTheEncodedBytesInPiecesOfAtMostABlock) {
       return true;
     }));
     EXPECT_TRUE(streamed == encode_png(c.width, c.height, pixels)) << "the streamed bytes differ";
-    EXPECT_LE(largest, 65535u + 64u);
+    EXPECT_LE(largest, 16u * 1024 + 64);
   }
 
   Bytes pixels(28 * 771 * 3, 0x40);
