@@ -83,7 +83,7 @@ screenshots: program
 # report and never fail on a time. BENCH_IDLE_SECONDS (default 30) shortens the idle runs.
 bench: test-deps
 	@cmake -S . -B build-bench -G Ninja -DHEATSTRIP_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target heatstrip render_bench window_bench png_bench sampling_bench proc_bench slow_sensor_bench bare_window
+	@cmake --build build-bench -j $(JOBS) --target heatstrip render_bench window_bench png_bench sampling_bench watch_bench proc_bench slow_sensor_bench bare_window
 	@bench/scripts/bench.sh build-bench
 
 # Only the side-by-side with a bare Xlib window: memory, start-up and hover in every look.

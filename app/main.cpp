@@ -12,7 +12,9 @@
 #include "app/app_state.h"
 #include "app/window/event_loop.h"
 #include "app/cli/headless_run.h"
+#include "app/cli/console_output.h"
 #include "app/cli/heatstrip_options.h"
+#include "app/cli/run_recording.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/window_actions.h"
 #include "toolkit/options/common_options.h"
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = parse_options(argc, argv, common, own)) return *status;
   // A run without a window makes no X call at all: it works where no display exists.
   if (runs_without_window(own)) return run_without_window(own, common);
+  // A refused record must end the start before the window is made.
+  if (!own.record_path.empty() && !start_recording(own, window_console())) return 2;
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;

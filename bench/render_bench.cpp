@@ -3,7 +3,12 @@
 #include <X11/Xlib.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/window/monitor_layout.h"
 #include "tests/support/xvfb_server.h"
@@ -15,6 +20,8 @@
 #include "toolkit/render/smooth_rect.h"
 #include "toolkit/render/style.h"
 #include "toolkit/render/text_width.h"
+#include "toolkit/widgets/graph.h"
+#include "toolkit/widgets/rolling_series.h"
 
 namespace {
 
@@ -163,6 +170,92 @@ void BM_ExposeAnsweredFromBackBuffer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ExposeAnsweredFromBackBuffer)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] The chart over a span of readings
+// 32 lines of temperature-like readings at 1 s (a slow drift and noise) in the monitor
+// window's chart: the last 10 min (600 points, fewer than the plot's columns) against the
+// last 24 h (86,400 points, drawn as envelopes). Both are rolling series, as a watch
+// keeps them, with clock labels from a function. Painted into an off-screen pixmap, as a
+// frame is, in the plain look and in the rounded dark one.
+
+constexpr int chart_series = 32;
+constexpr int day_points = 86400;
+
+double reading(int series, int second) {
+  std::uint32_t h = std::uint32_t(series) * 2654435761u ^ std::uint32_t(second) * 40503u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  const double noise = double(h & 0xffff) / 65535.0 - 0.5;
+  return 40 + 1.5 * series + 8 * std::sin(second / 5400.0 + series) + 1.5 * noise;
+}
+
+struct Chart {
+  StyleSet styles;
+  std::vector<std::unique_ptr<RollingSeries>> lines;
+  Graph graph;
+  Pixmap target = 0;
+};
+
+std::unique_ptr<Chart> make_chart(Scene& scene, int points) {
+  auto chart = std::make_unique<Chart>();
+  const int screen = DefaultScreen(scene.display);
+  StyleSet& styles = chart->styles;
+  styles.display = scene.display;
+  styles.window = scene.window;
+  styles.screen = screen;
+  styles.gc = scene.gc;
+  add_style(styles, "default", {33, 38, 45}, {48, 54, 61}, {48, 54, 61}, {230, 237, 243}, 6, 1,
+            app_font);
+  const WidgetBox box = widget_box("zone_graph");
+  chart->graph = make_graph(scene.display, screen, scene.window, scene.gc, &styles, box.x, box.y,
+                            box.width, box.height);
+  Graph& graph = chart->graph;
+  graph.series.clear();
+  graph.x_labels.clear();
+  for (int k = 0; k < chart_series; ++k) {
+    auto line = std::make_unique<RollingSeries>(points);
+    // The span ending with the day's last reading, so that both charts end alike.
+    for (int second = day_points - points; second < day_points; ++second)
+      line->append(reading(k, second));
+    add_rolling_series(graph, "zone" + std::to_string(k),
+                       Rgb{60 + 6 * k, 120, 220 - 5 * k}, line.get());
+    chart->lines.push_back(std::move(line));
+  }
+  const RollingSeries* clock = chart->lines.front().get();
+  graph.x_label_of = [clock](int i) {
+    const long second = long((clock->first_number() + i) % day_points);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", second / 3600, second / 60 % 60,
+                  second % 60);
+    return std::string(text);
+  };
+  chart->target = XCreatePixmap(scene.display, scene.window, 960, 680,
+                                unsigned(DefaultDepth(scene.display, screen)));
+  return chart;
+}
+
+void BM_PaintChart(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.font) return state.SkipWithError("no X server or font");
+  const int points = int(state.range(0));
+  const bool rounded = state.range(1) != 0;
+  std::unique_ptr<Chart> chart = make_chart(scene, points);
+  rounded_look().enabled = rounded;
+  state.SetLabel(std::to_string(chart_series) + " x " + std::to_string(points) +
+                 (rounded ? " points, rounded dark" : " points, plain"));
+  paint(chart->graph, chart->target);
+  XSync(scene.display, False);
+  for (auto _ : state) {
+    paint(chart->graph, chart->target);
+    XSync(scene.display, False);
+  }
+  rounded_look().enabled = true;
+  XFreePixmap(scene.display, chart->target);
+}
+BENCHMARK(BM_PaintChart)
+    ->ArgsProduct({{600, day_points}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/sampling.h"
@@ -18,12 +19,14 @@ void BM_TakeSample32(benchmark::State& state) {
   MonitorState monitor;
   monitor.sensors = discover_sensors(tree.root());
   if (monitor.sensors.size() != size_t(max_sensors)) return state.SkipWithError("the fixture tree was not found");
-  monitor.samples.resize(max_sensors);
+  std::vector<double> first_readings;
+  for (const SensorRecord& sensor : monitor.sensors) first_readings.push_back(sensor.first_reading);
+  start_samples(monitor.samples, first_readings, max_samples);
   for (auto _ : state) {
     // A run holds at most 64 readings; start a new one when it is full.
-    if (monitor.samples_taken == max_samples) {
+    if (monitor.samples.taken == max_samples) {
       state.PauseTiming();
-      monitor.samples_taken = 0;
+      start_samples(monitor.samples, first_readings, max_samples);
       state.ResumeTiming();
     }
     take_sample(monitor);

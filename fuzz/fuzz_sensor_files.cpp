@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/sensors/name_text.h"
 #include "app/sensors/sensor_files.h"
 #include "fuzz/fuzz_support.h"
 
@@ -48,13 +49,14 @@ StrtolResult c_strtol(std::string_view bytes) {
   return result;
 }
 
-// A name file as fgets into a zeroed 96-byte buffer reads it, one newline removed.
-std::string fgets_name(const std::string& path) {
+// A name file's first line as fgets into a zeroed buffer of `size` bytes reads it, one
+// newline removed.
+std::string fgets_line(const std::string& path, std::size_t size) {
   std::FILE* file = std::fopen(path.c_str(), "r");
   if (!file) return {};
-  char buffer[96] = {};
+  char buffer[128] = {};
   std::string name;
-  if (std::fgets(buffer, sizeof buffer, file)) name = buffer;
+  if (std::fgets(buffer, int(size), file)) name = buffer;
   std::fclose(file);
   if (!name.empty() && name.back() == '\n') name.pop_back();
   return name;
@@ -88,9 +90,12 @@ void check_sensor_reading(std::string_view bytes) {
   }
 }
 
+// As fgets sees the line, then cut to 95 bytes where no UTF-8 character is split (the
+// byte after the cut tells whether one would be).
 void check_name(std::string_view bytes) {
   std::string name = read_name_file(file_path);
-  std::string expected = fgets_name(file_path);
+  std::string expected = fgets_line(file_path, 97);
+  cut_to_fit(expected, 95);
   FUZZ_CHECK(name.size() <= 95, "name of %zu bytes from %s", name.size(), quoted(bytes).c_str());
   FUZZ_CHECK(name == expected, "file %s named %s, fgets gives %s", quoted(bytes).c_str(),
              quoted(name).c_str(), quoted(expected).c_str());

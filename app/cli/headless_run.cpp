@@ -1,8 +1,11 @@
 #include "app/cli/headless_run.h"
 
 #include <poll.h>
+#include <unistd.h>
 
+#include "app/cli/console_output.h"
 #include "app/cli/run_logging.h"
+#include "app/cli/run_recording.h"
 #include "app/monitor/json_report.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
@@ -12,9 +15,15 @@
 
 namespace {
 
-// Returns false when a stop ended the run before its last reading.
-bool run_to_the_end(MonitorState& state, const MonitorView& view, const HeadlessClock& clock) {
-  while (state.live) {
+// What `watch` does to a terminal: the cursor to the top left, the screen cleared.
+constexpr char clear_screen[] = "\033[H\033[2J";
+
+bool written(FILE* out) { return std::fflush(out) == 0 && !std::ferror(out); }
+
+// Returns false when a stop ended the run before its last reading. A watch ends at the
+// first stop, or as soon as its output cannot be written.
+bool run_to_the_end(MonitorState& state, const MonitorView& view, const HeadlessClock& clock, const bool& failed) {
+  while (state.live && !failed) {
     if (!clock.wait_until(state.next_due)) return false;
     live_tick(state, view, clock.now());
   }
@@ -30,6 +39,28 @@ void report_stop(MonitorState& state, const HeadlessRun& run, FILE* out, FILE* e
     stop_view.out = err;
   }
   stop_sampling(state, stop_view);
+}
+
+// What a watch writes after each sample: a JSON line, or on a terminal the table so far.
+void tell_watch_sample(const MonitorState& state, const HeadlessRun& run, FILE* out, bool& failed) {
+  if (run.report == HeadlessReport::json) {
+    std::fputs(json_line_text(state).c_str(), out);
+  } else if (run.terminal) {
+    std::fputs(clear_screen, out);
+    std::fputs((live_progress_text(state) + "\n").c_str(), out);
+    print_run_table(out, state);
+  } else {
+    return;
+  }
+  if (!written(out)) failed = true;
+}
+
+void end_watch_report(MonitorState& state, const HeadlessRun& run, FILE* out) {
+  if (run.report == HeadlessReport::json || !state.live) return;
+  if (run.terminal) std::fputs(clear_screen, out);
+  MonitorView end_view;
+  end_view.out = out;
+  end_watch(state, end_view);
 }
 
 // Sleeps until the monotonic time `deadline` or until the stop-signal handler has run;
@@ -50,14 +81,32 @@ bool wait_until_or_stopped(double deadline) {
 }  // namespace
 
 int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, FILE* err) {
+  const bool watch = run.plan.watch;
   MonitorState state;
   state.sensor_choice = run.sensors;
+  state.wall_clock = clock.wall_ms;
+  bool failed = false;
   MonitorView view;
-  view.out = run.report == HeadlessReport::console ? out : nullptr;
+  view.out = run.report == HeadlessReport::console ? out : watch ? err : nullptr;
+  view.on_sample = [&](const MonitorState& sampled) {
+    if (run.on_sample) run.on_sample(sampled);
+    if (watch) tell_watch_sample(sampled, run, out, failed);
+  };
   sample_now(state, view, run.plan, clock.now(), run.sysfs_root);
-  if (!run_to_the_end(state, view, clock)) report_stop(state, run, out, err);
-  if (run.report == HeadlessReport::json) std::fputs(json_report_text(state).c_str(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
+  const bool stopped = !run_to_the_end(state, view, clock, failed);
+  if (watch) {
+    end_watch_report(state, run, out);
+  } else {
+    if (stopped) report_stop(state, run, out, err);
+    if (run.report == HeadlessReport::json) {
+      // As with a stop, standard output keeps only the document.
+      if (state.sensors.empty() && state.sensors_hidden > 0) {
+        std::fputs((all_hidden_line(state.sensors_hidden) + "\n").c_str(), err);
+      }
+      std::fputs(json_report_text(state).c_str(), out);
+    }
+  }
+  if (failed || !written(out)) {
     std::fputs("heatstrip: cannot write the report to standard output\n", err);
     return 1;
   }
@@ -69,6 +118,19 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   run.report = options.json ? HeadlessReport::json : HeadlessReport::console;
   run.plan = options.plan;
   run.sensors = options.sensors;
+  run.on_sample = record_sample;
+  // The report is the run's whole purpose, so it waits for its reader, but a stop signal
+  // must still end the run when the reader never comes.
+  FILE* stoppable = open_stoppable_output(STDOUT_FILENO);
+  FILE* standard_output = stoppable ? stoppable : stdout;
+  if (!options.record_path.empty() && !start_recording(options, standard_output)) {
+    if (stoppable) std::fclose(stoppable);
+    return 2;
+  }
+  FILE* out = options.json ? standard_output : console_stream(standard_output);
+  run.terminal = isatty(out == standard_output ? STDOUT_FILENO : STDERR_FILENO) == 1;
   start_headless_logging(common);
-  return run_headless(run, {monotonic_seconds, wait_until_or_stopped}, stdout, stderr);
+  const int status = run_headless(run, {monotonic_seconds, wait_until_or_stopped}, out, stderr);
+  if (stoppable) std::fclose(stoppable);
+  return status;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -7,8 +8,10 @@
 #include "app/monitor/run_plan.h"
 #include "app/sensors/sensor_discovery.h"
 #include "app/sensors/sensor_files.h"
+#include "toolkit/capture/utc_time.h"
 
 struct CommonOptions;
+struct MonitorState;
 
 // A sampling run without a window (--console, --json): the window's discovery, readings
 // and console table, on standard output and nothing else.
@@ -20,6 +23,10 @@ struct HeadlessRun {
   RunPlan plan;
   std::string sysfs_root = default_sysfs_root;
   SensorChoice sensors;  // --distinct, --hide
+  // The report's stream is a terminal: a console watch redraws its table there.
+  bool terminal = false;
+  // After every sample (the record).
+  std::function<void(const MonitorState&)> on_sample;
 };
 
 struct HeadlessClock {
@@ -27,16 +34,25 @@ struct HeadlessClock {
   // Waits until the monotonic time `deadline`; false when a stop signal ended the wait
   // (or had arrived before it).
   std::function<bool(double deadline)> wait_until;
+  std::function<std::int64_t()> wall_ms = wall_clock_ms;  // when each sample is taken
 };
 
 // Discovers, takes the first reading at once and the rest on the window's grid, and writes
 // the report to `out`: the console table exactly as the window's run prints it, or the
 // JSON document. A stop ends the run with the readings taken so far and the "stopped
-// after" line (on `err` with --json, so that `out` holds only the document). Returns the
-// exit status: 0, or 1 when `out` could not be written.
+// after" line (on `err` with --json, so that `out` holds only the document).
+//
+// A watch goes on until a stop. With --json it writes a JSON line per sample, each flushed
+// at once (json_report.h). With --console it prints the watch's table when it ends; on a
+// terminal it also redraws the table in place after every sample, under the "watching"
+// line. Without sensors a watch ends at once with the no-sensor lines (on `err` with
+// --json).
+//
+// Returns the exit status: 0, or 1 when `out` could not be written (a watch ends then).
 int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, FILE* err);
 
 // The whole life of a run without a window, after the options: stop handling and the
 // event log (run_logging.h), then run_headless on the monotonic clock, waiting on the
-// wake pipe. No X call is made. Returns the exit status.
+// wake pipe, with standard output a stream a stop can still end while it waits for its
+// reader (open_stoppable_output). No X call is made. Returns the exit status.
 int run_without_window(const HeatstripOptions& options, const CommonOptions& common);

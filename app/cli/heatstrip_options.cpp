@@ -53,14 +53,33 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
          sensors.hidden_patterns.push_back(pattern);
          return std::nullopt;
        }},
-      {"--samples", "N", "readings per sensor, " + range_and_default(min_samples, max_samples, defaults.samples),
-       "--samples needs N", [&plan](const std::string& value) { return set_samples(plan, value); }},
+      {"--samples", "N",
+       "readings per sensor, " + range_and_default(min_samples, max_samples, defaults.samples) +
+           "; a watch has no count",
+       "--samples needs N",
+       [&options](const std::string& value) {
+         options.samples_given = true;
+         return set_samples(options.plan, value);
+       }},
       {"--every", "SECONDS",
-       "whole seconds between readings, " + range_and_default(min_interval_s, max_interval_s, defaults.interval_s),
+       "whole seconds between readings, " + range_and_default(min_interval_s, max_interval_s, defaults.interval_s) +
+           ", 1 or more in a watch",
        "--every needs seconds", [&plan](const std::string& value) { return set_every(plan, value); }},
+      {"--watch", "", "read until stopped (Stop, closing the window, SIGINT/SIGTERM)", "",
+       [&plan](const std::string&) { return set_flag(plan.watch); }},
+      {"--span", "DURATION", "how far back a watch's chart reaches, 10s..24h (default 10m)", "--span needs a duration",
+       [&options](const std::string& value) {
+         options.span_given = true;
+         return set_span(options.plan, value);
+       }},
+      {"--record", "FILE.csv", "append every reading as a CSV row (- for standard output)", "--record needs a file",
+       [&options](const std::string& path) -> std::optional<std::string> {
+         options.record_path = path;
+         return std::nullopt;
+       }},
       {"--console", "", "no window: take the run, print the table, exit", "",
        [&options](const std::string&) { return set_flag(options.console); }},
-      {"--json", "", "like --console, but one JSON document on stdout", "",
+      {"--json", "", "like --console, but JSON on stdout (a watch: a line a reading)", "",
        [&options](const std::string&) { return set_flag(options.json); }},
   };
 }
@@ -73,10 +92,33 @@ std::optional<std::string> set_every(RunPlan& plan, const std::string& value) {
   return set_whole_number(plan.interval_s, value, min_interval_s, max_interval_s, "--every", "whole seconds");
 }
 
+std::optional<std::string> set_span(RunPlan& plan, const std::string& value) {
+  const std::string invalid = "invalid --span '" + value + "' (want 10s..24h, as 30s, 10m or 2h)";
+  if (value.size() < 2) return invalid;
+  const char unit = value.back();
+  const int unit_seconds = unit == 's' ? 1 : unit == 'm' ? 60 : unit == 'h' ? 3600 : 0;
+  const std::optional<int> number = whole_number_in(value.substr(0, value.size() - 1), 1, max_span_s);
+  if (unit_seconds == 0 || !number) return invalid;
+  const long seconds = long(*number) * unit_seconds;
+  if (seconds < min_span_s || seconds > max_span_s) return invalid;
+  plan.span_s = int(seconds);
+  return std::nullopt;
+}
+
 bool runs_without_window(const HeatstripOptions& options) { return options.console || options.json; }
 
 std::optional<std::string> options_conflict(const HeatstripOptions& options, const CommonOptions& common) {
   if (options.console && options.json) return "--console and --json exclude each other";
+  if (options.plan.watch && options.samples_given) {
+    return "--watch and --samples exclude each other: a watch has no count";
+  }
+  if (options.plan.watch && options.plan.interval_s < min_watch_interval_s) {
+    return "--watch needs --every 1 or more (a watch without a pause would spin)";
+  }
+  if (options.span_given && !options.plan.watch) return "--span needs --watch";
+  if (options.json && records_to_standard_output(options)) {
+    return "--json and --record - both write to standard output";
+  }
   if (!runs_without_window(options)) return std::nullopt;
   if (!common.screenshot_path.empty()) return "--screenshot needs a window";
   if (common.width != 0) return "--geometry needs a window";

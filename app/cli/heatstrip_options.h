@@ -11,8 +11,11 @@ struct CommonOptions;
 // What heatstrip's own options set. main owns the parsed options and hands them on.
 struct HeatstripOptions {
   SensorChoice sensors;  // --distinct, --hide
-  RunPlan plan;          // --samples, --every
-  bool console = false;  // reports that need no window
+  RunPlan plan;          // --samples, --every, --watch, --span
+  bool samples_given = false;
+  bool span_given = false;
+  std::string record_path;  // --record; "-" is standard output
+  bool console = false;     // reports that need no window
   bool json = false;
 };
 
@@ -23,8 +26,12 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options);
 /* Option values, taken strictly: a returned message is the usage error */
 std::optional<std::string> set_samples(RunPlan& plan, const std::string& value);
 std::optional<std::string> set_every(RunPlan& plan, const std::string& value);
+// A duration with its unit: "30s", "10m", "2h", within min_span_s..max_span_s.
+std::optional<std::string> set_span(RunPlan& plan, const std::string& value);
 
 /* After parsing */
 bool runs_without_window(const HeatstripOptions& options);
-// --console with --json, or a window-only common option in a run without a window.
+inline bool records_to_standard_output(const HeatstripOptions& options) { return options.record_path == "-"; }
+// --console with --json, a window-only common option in a run without a window, a watch
+// with a count or without a pause, a span without a watch, two writers of standard output.
 std::optional<std::string> options_conflict(const HeatstripOptions& options, const CommonOptions& common);

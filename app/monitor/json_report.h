@@ -10,3 +10,9 @@
 // N when the run was stopped). Names and paths are text of any bytes; a byte that is not
 // part of valid UTF-8 becomes U+FFFD, so the document always parses.
 std::string json_report_text(const MonitorState& state);
+
+// A watch's newest sample as one JSON line (JSON Lines), compact and ended by a newline:
+//   {"time":"2026-03-01T12:00:05.123Z","sample":K,"zones":[{"name":"acpitz","celsius":47.5},…]}
+// "time" in ISO 8601 UTC with milliseconds, "sample" counted from 1, the zones in the
+// table's order; a read that failed is null, never a made-up value.
+std::string json_line_text(const MonitorState& state);

@@ -1,22 +1,24 @@
 #pragma once
-#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/monitor/run_plan.h"
+#include "app/monitor/sample_table.h"
 #include "app/monitor/zone_report.h"
 #include "app/sensors/sensor_discovery.h"
-
-// A row of the sample table: one sensor's readings, degrees C in the order taken.
-using SampleRow = std::array<double, max_samples>;
+#include "toolkit/capture/utc_time.h"
 
 struct MonitorState {
   RunPlan plan;  // of the run under way or the last one, or of the example data shown
   // The sensors of the last discovery in the order shown: the run's slot table.
   std::vector<SensorRecord> sensors;
-  // Row i holds the readings of sensors[i]; the first samples_taken of each are taken.
-  std::vector<SampleRow> samples;
-  int samples_taken = 0;
+  int sensors_hidden = 0;  // how many of the sensors found --hide left out
+  // The readings of sensors, one per sensor in each sample taken.
+  SampleTable samples;
   bool live = false;
   double next_due = 0;  // monotonic seconds
   std::string summary;  // empty: no report yet
@@ -24,14 +26,49 @@ struct MonitorState {
   bool showing_example = false;
   // What the command line asked of discovery; set once at start.
   SensorChoice sensor_choice;
+  // When each sample was taken: milliseconds since the epoch.
+  std::function<std::int64_t()> wall_clock = wall_clock_ms;
 };
 
-/* The zones shown, views into the tables above (valid until they change) */
-// The run's sensors with the readings taken so far.
-std::vector<ZoneView> run_zones(const MonitorState& state);
+/* The zones shown, with the readings they view */
+// Views into readings held here and into the state's names, valid while both last.
+class ShownZones {
+ public:
+  ShownZones() = default;
+  explicit ShownZones(std::vector<ZoneView> views) : views_(std::move(views)) {}
+  // A copy's views would still point into the original's readings.
+  ShownZones(const ShownZones&) = delete;
+  ShownZones& operator=(const ShownZones&) = delete;
+  ShownZones(ShownZones&&) = default;
+  ShownZones& operator=(ShownZones&&) = default;
+  // A zone whose readings this holds; `readings` is moved in.
+  void add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt);
+
+  const ZoneView& operator[](size_t i) const { return views_[i]; }
+  size_t size() const { return views_.size(); }
+  bool empty() const { return views_.empty(); }
+  auto begin() const { return views_.begin(); }
+  auto end() const { return views_.end(); }
+  operator std::span<const ZoneView>() const { return views_; }
+
+ private:
+  std::vector<std::vector<double>> owned_;
+  std::vector<ZoneView> views_;
+};
+
+// How many of a watch's most recent readings its table and list show as history: a table
+// of default names then fits an 80-column terminal.
+inline constexpr int watch_history_readings = 32;
+
+// The run's sensors with their shown readings so far; in a watch the most recent
+// watch_history_readings of them, with the figures of the whole watch.
+ShownZones run_zones(const MonitorState& state);
 // What the window, the status line and the summary show: the run's zones, or the
 // synthetic zones with plan.samples readings while example data is shown.
-std::vector<ZoneView> shown_zones(const MonitorState& state);
+ShownZones shown_zones(const MonitorState& state);
+// The watch's chart: every sensor's shown readings of the last span, with a wall-clock
+// label per reading. The one place a watch's chart is made.
+ChartContent watch_chart(const MonitorState& state);
 
 /* The process-wide instance */
 MonitorState& monitor_state();

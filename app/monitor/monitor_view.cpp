@@ -23,16 +23,18 @@ void write_console(const MonitorView& view, const std::string& text) {
 }
 
 std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan) {
+  const int taken = zones.empty() ? 0 : readings_taken(zones.front());
+  const std::string samples = plan.watch ? std::to_string(taken) : printf_text("%d/%d", taken, plan.samples);
   if (zones.empty()) {
-    return printf_text("zones 0 | samples 0/%d | interval %d s | no report yet", plan.samples, plan.interval_s);
+    return printf_text("zones 0 | samples %s | interval %d s | no report yet", samples.c_str(), plan.interval_s);
   }
   const ZoneView* hottest = &zones.front();
   for (const ZoneView& zone : zones) {
     if (current_reading(zone) > current_reading(*hottest)) hottest = &zone;
   }
-  return printf_text("zones %d | samples %d/%d | interval %d s | hottest %.*s %.1f C", int(zones.size()),
-                     int(zones.front().readings.size()), plan.samples, plan.interval_s, int(hottest->name.size()),
-                     hottest->name.data(), current_reading(*hottest));
+  return printf_text("zones %d | samples %s | interval %d s | hottest %.*s %.1f C", int(zones.size()),
+                     samples.c_str(), plan.interval_s, int(hottest->name.size()), hottest->name.data(),
+                     current_reading(*hottest));
 }
 
 void update_status_line(const MonitorState& state, const MonitorView& view) {
@@ -40,7 +42,13 @@ void update_status_line(const MonitorState& state, const MonitorView& view) {
 }
 
 void update_report_widgets(const MonitorState& state, const MonitorView& view) {
-  if (view.show_report) view.show_report(build_report_content(shown_zones(state), state.summary));
+  if (!view.show_report) return;
+  const ShownZones zones = shown_zones(state);
+  if (state.plan.watch && !state.showing_example) {
+    view.show_report(build_report_content(zones, watch_chart(state), state.summary));
+  } else {
+    view.show_report(build_report_content(zones, state.summary));
+  }
 }
 
 void publish_progress(const MonitorState& state, const MonitorView& view, const std::string& progress) {

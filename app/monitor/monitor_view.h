@@ -14,6 +14,8 @@ struct MonitorView {
   std::function<void(const ReportContent&)> show_report;  // graph, list and footer
   std::function<void()> repaint;                          // repaint_all
   FILE* out = stdout;                                     // the console report; null: none
+  // After every sample taken, with the state that holds it: the record, JSON Lines.
+  std::function<void(const MonitorState&)> on_sample;
 };
 
 /* Hooks */
@@ -24,6 +26,7 @@ void write_console(const MonitorView& view, const std::string& text);
 
 /* Status line and report widgets */
 // "zones N | samples T/W | interval I s | hottest NAME C.C C"; on a tie the earlier zone.
+// A watch has no W: "samples T".
 std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan);
 void update_status_line(const MonitorState& state, const MonitorView& view);
 // Refills the graph, the list and the footer from state; does not repaint.

@@ -2,25 +2,33 @@
 
 #include <time.h>
 
+#include <array>
+#include <cmath>
+
 #include "app/monitor/printf_text.h"
 #include "app/sensors/sensor_files.h"
 
 std::string live_progress_text(const MonitorState& state) {
-  return printf_text("sampling live: %d/%d samples, next in %d s...", state.samples_taken, state.plan.samples,
+  if (state.plan.watch) {
+    return printf_text("watching: %d samples, next in %d s...", state.samples.taken, state.plan.interval_s);
+  }
+  return printf_text("sampling live: %d/%d samples, next in %d s...", state.samples.taken, state.plan.samples,
                      state.plan.interval_s);
 }
 
+Millidegrees read_reading(const SensorRecord& sensor) { return reading_of(read_sysfs_integer(sensor.path)); }
+
 void take_sample(MonitorState& state) {
-  if (state.samples_taken >= max_samples) return;
-  for (size_t i = 0; i < state.sensors.size(); ++i) {
-    const SensorRecord& sensor = state.sensors[i];
-    state.samples[i][size_t(state.samples_taken)] = read_sensor_celsius(sensor.path).value_or(sensor.first_reading);
-  }
-  ++state.samples_taken;
+  SampleTable& table = state.samples;
+  if (!state.plan.watch && table.taken >= table.capacity) return;
+  std::array<Millidegrees, max_sensors> readings;
+  const size_t sensors = std::min(state.sensors.size(), readings.size());
+  for (size_t i = 0; i < sensors; ++i) readings[i] = read_reading(state.sensors[i]);
+  add_sample(table, state.wall_clock(), std::span<const Millidegrees>(readings.data(), sensors));
 }
 
 void print_run_table(FILE* out, const MonitorState& state) {
-  const std::vector<ZoneView> zones = run_zones(state);
+  const ShownZones zones = run_zones(state);
   // Distinct names run longer than the column the plain ones fit; the table keeps its
   // alignment by widening the column, in that mode only.
   const int name_width = state.sensor_choice.distinct ? widest_name_column(zones) : default_name_column;
@@ -31,7 +39,13 @@ void finish_sampling(MonitorState& state, const MonitorView& view) {
   state.live = false;
   print_run_table(view.out, state);
   state.summary = sampled_summary(run_zones(state));
-  publish_progress(state, view, "report complete");
+  publish_progress(state, view, state.plan.watch ? "watch stopped" : "report complete");
+}
+
+double next_watch_due(double due, double now, double interval) {
+  due += interval;
+  if (now >= due) due += (std::floor((now - due) / interval) + 1) * interval;
+  return due;
 }
 
 double monotonic_seconds() {

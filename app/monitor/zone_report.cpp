@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/monitor/printf_text.h"
+#include "app/sensors/name_text.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ Extent extent_of(std::span<const double> readings) {
   return e;
 }
 
+// A watch's lowest and highest reading are those of all it took, not of its history.
+Extent extent_of(const ZoneView& zone) {
+  if (zone.whole) return {zone.whole->lo, zone.whole->hi};
+  return extent_of(zone.readings);
+}
+
 template <typename Glyph>
 std::string sparkline(std::span<const double> readings, Glyph glyph) {
   const Extent e = extent_of(readings);
@@ -35,44 +42,27 @@ std::string sparkline(std::span<const double> readings, Glyph glyph) {
   return line;
 }
 
-int readings_per_zone(std::span<const ZoneView> zones) {
-  return zones.empty() ? 0 : int(zones.front().readings.size());
+int readings_per_zone(std::span<const ZoneView> zones) { return zones.empty() ? 0 : readings_taken(zones.front()); }
+
+// Padded by characters, as the terminal shows them, so that names beyond ASCII line up.
+std::string padded_name(std::string_view name, int width) {
+  std::string shown = console_name(name);
+  const size_t characters = character_count(shown);
+  if (characters < size_t(width)) shown.append(size_t(width) - characters, ' ');
+  return shown;
 }
 
 std::string zone_row_text(const ZoneView& zone, int name_width) {
-  const Extent e = extent_of(zone.readings);
-  return printf_text("%-*.*s %6.1fC %6.1fC %6.1fC  ", name_width, int(zone.name.size()), zone.name.data(),
-                     zone.readings.back(), e.lo, e.hi) +
+  const Extent e = extent_of(zone);
+  return padded_name(zone.name, name_width) +
+         printf_text(" %6.1fC %6.1fC %6.1fC  ", zone.readings.back(), e.lo, e.hi) +
          block_sparkline(zone.readings) + "\n";
-}
-
-void fill_graph(ReportContent& content, std::span<const ZoneView> zones) {
-  if (zones.empty()) return;
-  double lo = 1e9, hi = -1e9;
-  size_t longest = 0;
-  for (const ZoneView& zone : zones) {
-    for (double v : zone.readings) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-    longest = std::max(longest, zone.readings.size());
-  }
-  if (hi - lo > 0) {
-    const double pad = (hi - lo) * 0.2 + 0.5;
-    content.y_min = lo - pad;
-    content.y_max = hi + pad;
-  } else {
-    content.y_min = lo - 1;
-    content.y_max = hi + 1;
-  }
-  for (size_t k = 1; k <= longest; ++k) content.x_labels.push_back(std::to_string(k));
-  content.series.assign(zones.begin(), zones.end());
 }
 
 std::vector<std::string> zone_list_row(const ZoneView& zone) {
   const std::string name(zone.name);
   if (zone.readings.empty()) return {name, "", "", "", ""};
-  const Extent e = extent_of(zone.readings);
+  const Extent e = extent_of(zone);
   return {name, printf_text("%.1f", zone.readings.back()), printf_text("%.1f", e.lo), printf_text("%.1f", e.hi),
           ramp_sparkline(zone.readings)};
 }
@@ -109,7 +99,7 @@ std::string selftest_ok_line(int n, int m) {
 
 int widest_name_column(std::span<const ZoneView> zones) {
   size_t widest = default_name_column;
-  for (const ZoneView& zone : zones) widest = std::max(widest, zone.name.size());
+  for (const ZoneView& zone : zones) widest = std::max(widest, character_count(console_name(zone.name)));
   return int(widest);
 }
 
@@ -129,13 +119,54 @@ void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest,
   std::fflush(out);
 }
 
+int readings_taken(const ZoneView& zone) { return zone.whole ? zone.whole->taken : int(zone.readings.size()); }
+
 std::string sampled_summary(std::span<const ZoneView> zones) {
   return printf_text("%d zone(s) sampled %d time(s)", int(zones.size()), readings_per_zone(zones));
 }
 
+ChartContent run_chart(std::span<const ZoneView> zones) {
+  ChartContent chart;
+  size_t longest = 0;
+  for (const ZoneView& zone : zones) {
+    chart.series.push_back({std::string(zone.name), std::vector<double>(zone.readings.begin(), zone.readings.end())});
+    longest = std::max(longest, zone.readings.size());
+  }
+  for (size_t k = 1; k <= longest; ++k) chart.x_labels.push_back(std::to_string(k));
+  fit_y_range(chart);
+  return chart;
+}
+
+void fit_y_range(ChartContent& chart) {
+  if (chart.series.empty()) {
+    chart.y_min = 0;
+    chart.y_max = 1;
+    return;
+  }
+  double lo = 1e9, hi = -1e9;
+  for (const ChartSeries& series : chart.series) {
+    for (double v : series.readings) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  if (hi - lo > 0) {
+    const double pad = (hi - lo) * 0.2 + 0.5;
+    chart.y_min = lo - pad;
+    chart.y_max = hi + pad;
+  } else {
+    chart.y_min = lo - 1;
+    chart.y_max = hi + 1;
+  }
+}
+
 ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary) {
+  return build_report_content(zones, run_chart(zones), summary);
+}
+
+ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary) {
   ReportContent content;
-  fill_graph(content, zones);
+  static_cast<ChartContent&>(content) = std::move(chart);
   for (const ZoneView& zone : zones) content.rows.push_back(zone_list_row(zone));
   content.footer = summary.empty() ? "(no report yet)" : summary;
   return content;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -7,21 +8,42 @@
 
 #include "toolkit/render/rgb.h"
 
+// A watch's figures over every reading it took, where a zone's readings are only its
+// most recent ones.
+struct WatchFigures {
+  double lo = 0;
+  double hi = 0;
+  int taken = 0;
+};
+
 // One zone as the reports show it: its name and its readings, degrees C oldest first. A
 // view into tables kept elsewhere (the run's, or the synthetic zones').
 struct ZoneView {
   std::string_view name;
   std::span<const double> readings;
+  std::optional<WatchFigures> whole = std::nullopt;  // in a watch
 };
 
-// What the zone graph, the zone list and the footer label show. The graph also gets
-// view_start 0, view_count 0 (every point) and a fixed y range; the list gets
-// zone_list_columns_for its width, its selection and first row reset to 0.
-struct ReportContent {
+struct ChartSeries {
+  std::string name;
+  std::vector<double> readings;
+};
+
+// What the zone graph shows: a line per series, coloured by series_colour of its index,
+// over a fixed y range. The graph's view shows every point (view_start 0, view_count 0),
+// except that in a watch, whose chart scrolls, a view zoomed into it stays where it was.
+struct ChartContent {
   double y_min = 0;
   double y_max = 1;
-  std::vector<std::string> x_labels;  // "1" .. "N"
-  std::vector<ZoneView> series;       // a line each, coloured by series_colour of its index
+  std::vector<std::string> x_labels;  // "1" .. "N"; a watch's clock times
+  std::vector<ChartSeries> series;
+  bool scrolls = false;
+  int first_sample = 1;  // the number of the sample at the first point
+};
+
+// What the zone graph, the zone list and the footer label show. The list gets
+// zone_list_columns_for its width, its selection and first row reset to 0.
+struct ReportContent : ChartContent {
   std::vector<std::vector<std::string>> rows;  // name, cur, min, max, ramp history
   std::string footer;
 };
@@ -51,9 +73,10 @@ std::string ramp_sparkline(std::span<const double> readings);
 
 /* Console report */
 // Names are padded to this many characters and longer ones push their row to the right,
-// unless the caller widens the column.
+// unless the caller widens the column. A name's control bytes are shown escaped
+// (console_name), and the escapes count as what they print.
 inline constexpr int default_name_column = 20;
-// The default width, or the longest of the zones' names when that is longer.
+// The default width, or the longest of the zones' names as shown, when that is longer.
 int widest_name_column(std::span<const ZoneView> zones);
 // The table of zones that all hold the same number of readings, at least one.
 std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, int name_width = default_name_column);
@@ -63,7 +86,15 @@ void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest,
                       int name_width = default_name_column);
 
 /* Summary and report widgets */
-// "N zone(s) sampled M time(s)", the summary of a finished run or of example data.
+// How many readings a zone has taken: its readings, or in a watch all of them.
+int readings_taken(const ZoneView& zone);
+// "N zone(s) sampled M time(s)", the summary of a finished run or watch, or of example data.
 std::string sampled_summary(std::span<const ZoneView> zones);
-// The summary empty is "(no report yet)" in the footer.
+// A run's chart: the zones' readings against their numbers.
+ChartContent run_chart(std::span<const ZoneView> zones);
+// The y range of the series' readings, with some room above and below.
+void fit_y_range(ChartContent& chart);
+// The summary empty is "(no report yet)" in the footer. Without a chart, the run's chart
+// of the zones.
 ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary);
+ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary);

@@ -20,6 +20,7 @@ bool is_hidden(const SensorChoice& choice, const std::string& shown_name);
 // named and with its first reading; path and name cut to fit the run's slots. Plain: the
 // thermal zones, then the hardware-monitor inputs, each in glob order. Distinct: in
 // natural order without the zones' mirrors. Hidden sensors are never read and, like
-// unreadable ones, take no place.
+// unreadable ones, take no place; `hidden`, when given, is set to how many the hiding
+// left out before the capacity was reached.
 std::vector<SensorRecord> discover_sensors(const std::string& sysfs_root, const SensorChoice& choice = {},
-                                           int capacity = max_sensors);
+                                           int capacity = max_sensors, int* hidden = nullptr);

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "app/sensors/name_text.h"
+
 namespace {
 
 bool is_c_space(char c) {
@@ -76,13 +78,13 @@ std::optional<double> read_sensor_celsius(const std::string& path) {
 }
 
 std::string read_name_file(const std::string& path) {
+  // One byte more than a name holds, to see whether the line goes on.
   char buffer[longest_name + 1] = {};
-  const ssize_t n = read_once(path, buffer, longest_name);
+  const ssize_t n = read_once(path, buffer, sizeof buffer);
   if (n <= 0) return {};
   // As fgets would see it: the first line, up to the first zero byte.
   std::string_view line(buffer, size_t(n));
-  if (const size_t newline = line.find('\n'); newline != line.npos) line = line.substr(0, newline + 1);
+  if (const size_t newline = line.find('\n'); newline != line.npos) line = line.substr(0, newline);
   line = line.substr(0, strnlen(line.data(), line.size()));
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  return std::string(line);
+  return std::string(line.substr(0, cut_length(line, longest_name)));
 }

@@ -21,6 +21,6 @@ std::optional<long> read_sysfs_integer(const std::string& path);
 // A sensor file's reading in degrees C (the file holds millidegrees); nullopt when the
 // file cannot be opened or read, or holds no integer.
 std::optional<double> read_sensor_celsius(const std::string& path);
-// The first line of a name file, at most longest_name bytes, with one trailing newline removed;
-// empty when the file cannot be read or is empty.
+// The first line of a name file without its newline, cut to at most longest_name bytes
+// (never inside a UTF-8 character); empty when the file cannot be read or is empty.
 std::string read_name_file(const std::string& path);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "app/sensors/name_text.h"
 #include "app/sensors/sensor_files.h"
 #include "app/sensors/sensor_scan.h"
 
@@ -58,13 +59,6 @@ size_t common_suffix(const std::vector<std::string>& texts, size_t prefix) {
   return length;
 }
 
-std::string trim_separators(std::string text) {
-  while (!text.empty() && is_separator(text.back())) text.pop_back();
-  size_t start = 0;
-  while (start < text.size() && is_separator(text[start])) ++start;
-  return text.substr(start);
-}
-
 // The last `count` components of a path.
 std::string path_tail(const std::string& path, size_t count) {
   size_t start = path.size();
@@ -76,8 +70,28 @@ bool all_different(const std::vector<std::string>& texts) {
   return std::set<std::string>(texts.begin(), texts.end()).size() == texts.size();
 }
 
+// A device's part of a chip's name, and whether it is the device's instance number
+// ("coretemp.1", "hwmon1"): only that may run on from a letter-ended chip name.
+struct Suffix {
+  std::string text;
+  bool instance_number = false;
+};
+
+// The middle of `tail` from `start`, `length` bytes, without separators at its ends.
+Suffix middle_of(const std::string& tail, size_t start, size_t length) {
+  size_t end = start + length;
+  while (start < end && is_separator(tail[start])) ++start;
+  while (end > start && is_separator(tail[end - 1])) --end;
+  Suffix suffix{tail.substr(start, end - start)};
+  const bool after_name = start > 0 && (is_letter(tail[start - 1]) ||
+                                        (tail[start - 1] == '.' && start > 1 && is_letter(tail[start - 2])));
+  suffix.instance_number =
+      after_name && !suffix.text.empty() && std::all_of(suffix.text.begin(), suffix.text.end(), is_digit);
+  return suffix;
+}
+
 // Distinct paths in, one suffix each out.
-std::vector<std::string> suffixes_of_distinct(const std::vector<std::string>& paths) {
+std::vector<Suffix> suffixes_of_distinct(const std::vector<std::string>& paths) {
   std::vector<std::string> tails;
   for (size_t components = 1;; ++components) {
     std::vector<std::string> longer;
@@ -91,13 +105,63 @@ std::vector<std::string> suffixes_of_distinct(const std::vector<std::string>& pa
   }
   const size_t prefix = common_prefix(tails);
   const size_t suffix = common_suffix(tails, prefix);
-  std::vector<std::string> middles;
+  std::vector<Suffix> middles;
+  std::vector<std::string> texts;
   for (const std::string& tail : tails) {
-    middles.push_back(trim_separators(tail.substr(prefix, tail.size() - prefix - suffix)));
+    middles.push_back(middle_of(tail, prefix, tail.size() - prefix - suffix));
+    texts.push_back(middles.back().text);
   }
-  const bool usable = all_different(middles) &&
-                      std::none_of(middles.begin(), middles.end(), [](const std::string& m) { return m.empty(); });
-  return usable ? middles : tails;
+  const bool usable = all_different(texts) && std::none_of(texts.begin(), texts.end(), [](const std::string& t) {
+                        return t.empty();
+                      });
+  if (usable) return middles;
+  std::vector<Suffix> whole;
+  for (const std::string& tail : tails) whole.push_back({tail});
+  return whole;
+}
+
+// Class devices the kernel numbers in the order it probes them, which need not be the
+// same on the next boot (NVMe controllers probe asynchronously): as the last two
+// components of a device path, the class directory and the device.
+struct ProbeNumberedClass {
+  const char* directory;
+  const char* device_prefix;  // followed by the number
+};
+constexpr ProbeNumberedClass probe_numbered_classes[] = {
+    // directory  device
+    {"nvme", "nvme"},
+    {"drm", "card"},
+    {"ieee80211", "phy"},
+    {"hwmon", "hwmon"},
+};
+
+bool is_probe_numbered(std::string_view directory, std::string_view device) {
+  for (const ProbeNumberedClass& c : probe_numbered_classes) {
+    if (directory != c.directory || !device.starts_with(c.device_prefix)) continue;
+    const std::string_view number = device.substr(std::string_view(c.device_prefix).size());
+    if (!number.empty() && std::all_of(number.begin(), number.end(), is_digit)) return true;
+  }
+  return false;
+}
+
+// The device path without the probe-numbered class devices at its end: what is left
+// (a PCI function, a platform device) is where the hardware sits, the same on every boot.
+std::string stable_device_path(std::string path) {
+  for (;;) {
+    const size_t device_slash = path.rfind('/');
+    if (device_slash == path.npos || device_slash == 0) return path;
+    const size_t directory_slash = path.rfind('/', device_slash - 1);
+    const size_t directory_start = directory_slash == path.npos ? 0 : directory_slash + 1;
+    const std::string_view directory(path.data() + directory_start, device_slash - directory_start);
+    if (!is_probe_numbered(directory, std::string_view(path).substr(device_slash + 1))) return path;
+    path.resize(directory_slash == path.npos ? 0 : directory_slash);
+  }
+}
+
+std::string with_suffix(const std::string& chip, const Suffix& suffix) {
+  if (suffix.text.empty()) return chip;
+  if (!chip.empty() && is_letter(chip.back()) && suffix.instance_number) return chip + suffix.text;
+  return chip + "-" + suffix.text;
 }
 
 // [SECTION] Names
@@ -135,7 +199,7 @@ std::vector<const SensorRecord*> chips_of(const std::vector<SensorRecord>& recor
 }
 
 // chip directory -> the chip's part of its inputs' names.
-std::map<std::string, std::string> chip_titles(const std::vector<SensorRecord>& records) {
+std::map<std::string, std::string> titles_by_chip(const std::vector<SensorRecord>& records) {
   const std::vector<const SensorRecord*> chips = chips_of(records);
   std::map<std::string, std::vector<const SensorRecord*>> by_name;
   for (const SensorRecord* chip : chips) by_name[chip->chip_name.empty() ? "hwmon" : chip->chip_name].push_back(chip);
@@ -143,14 +207,14 @@ std::map<std::string, std::string> chip_titles(const std::vector<SensorRecord>& 
   for (const auto& [name, members] : by_name) {
     std::vector<std::string> devices;
     for (const SensorRecord* chip : members) devices.push_back(chip->device);
-    const std::vector<std::string> suffixes = telling_suffixes(devices);
-    for (size_t k = 0; k < members.size(); ++k) titles[members[k]->dir] = chip_with_suffix(name, suffixes[k]);
+    const std::vector<std::string> member_titles = chip_titles(name, devices);
+    for (size_t k = 0; k < members.size(); ++k) titles[members[k]->dir] = member_titles[k];
   }
   return titles;
 }
 
 void name_inputs(std::vector<SensorRecord>& records) {
-  const std::map<std::string, std::string> titles = chip_titles(records);
+  const std::map<std::string, std::string> titles = titles_by_chip(records);
   std::map<std::pair<std::string, std::string>, int> label_uses;  // (chip, label)
   for (const SensorRecord& input : records) {
     if (input.source == SensorSource::hwmon) ++label_uses[{input.dir, input.label}];
@@ -165,35 +229,31 @@ void name_inputs(std::vector<SensorRecord>& records) {
 
 }  // namespace
 
-std::vector<std::string> telling_suffixes(const std::vector<std::string>& devices) {
+std::vector<std::string> chip_titles(const std::string& chip, const std::vector<std::string>& devices) {
+  std::vector<std::string> stable;
+  for (const std::string& device : devices) stable.push_back(stable_device_path(device));
   std::vector<std::string> distinct;
-  for (const std::string& device : devices) {
+  for (const std::string& device : stable) {
     if (std::find(distinct.begin(), distinct.end(), device) == distinct.end()) distinct.push_back(device);
   }
-  if (distinct.size() < 2) return std::vector<std::string>(devices.size());
-  const std::vector<std::string> suffixes = suffixes_of_distinct(distinct);
-  std::vector<std::string> result;
-  for (const std::string& device : devices) {
-    result.push_back(suffixes[size_t(std::find(distinct.begin(), distinct.end(), device) - distinct.begin())]);
+  if (distinct.size() < 2) return std::vector<std::string>(devices.size(), chip);
+  const std::vector<Suffix> suffixes = suffixes_of_distinct(distinct);
+  std::vector<std::string> titles;
+  for (const std::string& device : stable) {
+    const size_t k = size_t(std::find(distinct.begin(), distinct.end(), device) - distinct.begin());
+    titles.push_back(with_suffix(chip, suffixes[k]));
   }
-  return result;
-}
-
-std::string chip_with_suffix(const std::string& chip, const std::string& suffix) {
-  if (suffix.empty()) return chip;
-  const bool digits_only = std::all_of(suffix.begin(), suffix.end(), is_digit);
-  if (!chip.empty() && is_letter(chip.back()) && digits_only) return chip + suffix;
-  return chip + "-" + suffix;
+  return titles;
 }
 
 void make_names_unique(std::vector<std::string>& names) {
   std::set<std::string> taken;
   for (std::string& name : names) {
-    if (name.size() > longest_name) name.resize(longest_name);
+    cut_to_fit(name, longest_name);
     std::string unique = name;
     for (int repeat = 2; taken.count(unique); ++repeat) {
       const std::string tag = " (" + std::to_string(repeat) + ")";
-      unique = name.substr(0, longest_name - tag.size()) + tag;
+      unique = name.substr(0, cut_length(name, longest_name - tag.size())) + tag;
     }
     taken.insert(unique);
     name = unique;

@@ -15,17 +15,20 @@ std::string plain_name(const SensorRecord& record);
 // mirrors (a chip's suffix depends on the chips before it): zones
 // by type (the zone number added when types repeat, "thermal_zoneN" without a type);
 // inputs "chip label" or "chip tempN", where a chip name shared by several chips gets a
-// suffix from each one's device. Every name is unique.
+// suffix from each one's device (chip_titles). Every name is unique.
 void name_distinctly(std::vector<SensorRecord>& records);
 
 /* Pieces of the distinct naming */
-// For devices that share a chip name: the short part of each device path that tells it
-// from the others ("nvme0" and "nvme1" give "0" and "1"); equal paths get equal suffixes,
-// a single distinct path gets "".
-std::vector<std::string> telling_suffixes(const std::vector<std::string>& devices);
-// "nvme" + "0" gives "nvme0"; a suffix that could run into the name is set off with "-"
-// ("nct6798-656", "amdgpu-0b").
-std::string chip_with_suffix(const std::string& chip, const std::string& suffix);
-// Cuts every name to longest_name characters, then numbers repeats in order: "x", "x (2)",
-// "x (3)".
+// The chip's part of its inputs' names for chips that share the name `chip`, one per
+// device path: the name alone while they all sit on one device; otherwise the name and
+// the short part of each device's path that tells it from the others, once the class
+// devices the kernel numbers as it probes (nvme/nvme1, drm/card0, ieee80211/phy0,
+// hwmon/hwmon3) are taken off its end, so that the names stay put when a reboot numbers
+// those the other way. A device's instance number runs on from a letter-ended name
+// ("coretemp.1" gives "coretemp1"); any other suffix is set off with "-" (nct6775.656
+// gives "nct6798-656", the PCI functions 0000:02:00.0 and 0000:03:00.0 "nvme-02" and
+// "nvme-03"). Equal device paths get equal titles.
+std::vector<std::string> chip_titles(const std::string& chip, const std::vector<std::string>& devices);
+// Cuts every name to longest_name bytes (never inside a character), then numbers repeats
+// in order: "x", "x (2)", "x (3)".
 void make_names_unique(std::vector<std::string>& names);

@@ -20,7 +20,9 @@ struct SensorRecord {
   std::string label;      // a zone's type file, an input's label file; empty when missing or empty
   std::string chip_name;  // an input's chip: hwmonN/name, else hwmonN/device/name; may be empty
   // Where an input's chip really is (hwmonN/device, else hwmonN itself, symlinks
-  // resolved): the same on every boot, unlike the hwmon number.
+  // resolved). Unlike the hwmon number it names the hardware, though its last components
+  // may still be numbered at probe time (…/0000:01:00.0/nvme/nvme0): chip_titles reads
+  // past those.
   std::string device;
   bool mirrors_zone = false;  // an input that reads a thermal zone again (mirror_rule.h)
 

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <sys/select.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/app_state.h"
@@ -18,11 +19,15 @@
 #include "app/window/window_actions.h"
 #include "app/window/x_window.h"
 #include "toolkit/capture/run_end.h"
+#include "toolkit/capture/stop_signal.h"
 #include "toolkit/options/common_options.h"
 #include "toolkit/render/frame.h"
 #include "toolkit/render/x_errors.h"
 
 namespace {
+
+// In a watch a stop signal is the main thread's to handle (run_logging.h).
+bool stops_end_the_loop = false;
 
 void handle_key(XKeyEvent& event) {
   char text[32] = {};
@@ -75,7 +80,8 @@ bool start_monitor_window(const CommonOptions& common, const RunPlan& plan) {
   install_x_error_handler();
   const WindowRequest window = window_request(common);
   create_app_window(window);
-  start_logging_and_capture(common);
+  start_logging_and_capture(common, plan.watch);
+  stops_end_the_loop = plan.watch;
   show_app_window(window);
   setup_app_styles();
   build_monitor_window(plan, run_button_action);
@@ -131,7 +137,8 @@ bool dispatch_event(XEvent& event) {
 
 namespace {
 
-// True when the wait ran out with nothing to read.
+// True when the wait ran out with nothing to read. When a stop signal is this thread's
+// to handle, the wake pipe ends the wait as the signal comes.
 bool wait_for_connection() {
   const MonitorState& state = monitor_state();
   LoopTimeout wait = loop_timeout(state.live, state.next_due, monotonic_seconds());
@@ -139,31 +146,40 @@ bool wait_for_connection() {
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(fd, &readable);
+  const int wake = stops_end_the_loop ? wake_pipe[0] : -1;
+  if (wake >= 0) FD_SET(wake, &readable);
   timeval timeout{wait.seconds, wait.microseconds};
-  return select(fd + 1, &readable, nullptr, nullptr, &timeout) == 0;
+  return select(std::max(fd, wake) + 1, &readable, nullptr, nullptr, &timeout) == 0;
 }
+
+// A screenshot under way reads the frame through the display and ends the process
+// itself, and so does a stop signal's end when the worker handles it (it writes the
+// shutdown row first).
+void end_the_run() {
+  if (!claim_run_end()) park_until_the_process_ends();
+  end_watch_with_window();
+  XCloseDisplay(app_display);
+  app_display = nullptr;
+  app_styles.styles.clear();
+}
+
+// The watch's table is printed and the program ends as when the window is closed.
+bool stop_signal_arrived() { return stops_end_the_loop && stop_requested; }
 
 }  // namespace
 
 void run_event_loop() {
   for (;;) {
     // Events Xlib has already buffered never make the descriptor readable.
-    while (XPending(app_display)) {
+    while (XPending(app_display) && !stop_signal_arrived()) {
       XEvent event;
       XNextEvent(app_display, &event);
-      if (dispatch_event(event)) {
-        // A screenshot under way reads the frame through the display and ends the
-        // process itself; a stop signal's end writes the shutdown row and does the same.
-        if (!claim_run_end()) park_until_the_process_ends();
-        XCloseDisplay(app_display);
-        app_display = nullptr;
-        app_styles.styles.clear();
-        return;
-      }
+      if (dispatch_event(event)) return end_the_run();
       // A pointer that never rests keeps the queue from emptying; a due reading must
       // not wait for it (live_tick does nothing before next_due).
       if (monitor_state().live) live_tick();
     }
+    if (stop_signal_arrived()) return end_the_run();
     if (wait_for_connection() && monitor_state().live) live_tick();
   }
 }

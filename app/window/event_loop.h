@@ -17,6 +17,7 @@ bool start_monitor_window(const CommonOptions& common, const RunPlan& plan);
 // loop must end (the window was closed or destroyed).
 bool dispatch_event(_XEvent& event);
 
-// Reads the window's events until the window manager asks it to close; closes the
-// display before returning.
+// Reads the window's events until the window manager asks it to close (or, in a watch,
+// a stop signal arrives); a watch under way then prints its table. Closes the display
+// before returning.
 void run_event_loop();

@@ -14,6 +14,9 @@ MonitorWidgets ui;
 
 namespace {
 
+// Whether the window watches, and its span: the entries give only the count and the pace.
+RunPlan command_line_plan;
+
 template <typename Widget, typename Factory>
 Widget* build(Factory factory, const WidgetBox& box) {
   return factory(app_display, app_screen, app_window, app_gc, &app_styles, box.x, box.y,
@@ -97,6 +100,7 @@ WidgetCommon& common_of(const MonitorWidget& widget) {
 }
 
 void build_monitor_window(const RunPlan& first_plan, void (*run_action)(ButtonAction)) {
+  command_line_plan = first_plan;
   for (int row = 0; row < widget_count; ++row) ui.widgets[row] = build_row(monitor_widgets[row], run_action);
   set_text(count_entry(), std::to_string(first_plan.samples));
   set_text(interval_entry(), std::to_string(first_plan.interval_s));
@@ -104,7 +108,16 @@ void build_monitor_window(const RunPlan& first_plan, void (*run_action)(ButtonAc
   if (window_state(app_display, app_window, window)) lay_out_monitor_window(window.width, window.height);
 }
 
-RunPlan plan_from_entries() { return plan_from_entry_texts(count_entry().common.text, interval_entry().common.text); }
+RunPlan plan_from_entries() {
+  const std::string& interval_text = interval_entry().common.text;
+  const RunPlan plan = plan_from_entry_texts(count_entry().common.text, interval_text, command_line_plan);
+  // A watch reads an Interval of 0 as 1 s; the entry says so rather than show a pace the
+  // watch does not keep.
+  if (plan.watch && plan_from_entry_texts("", interval_text).interval_s != plan.interval_s) {
+    set_text(interval_entry(), std::to_string(plan.interval_s));
+  }
+  return plan;
+}
 
 bool lay_out_monitor_window(int window_width, int window_height) {
   if (window_width == ui.laid_out_width && window_height == ui.laid_out_height) return false;

@@ -36,13 +36,16 @@ Widget& widget_at(int row) {
 
 WidgetCommon& common_of(const MonitorWidget& widget);
 
-// Creates and fills the widgets, the Count and Interval entries showing first_plan, and
+// Creates and fills the widgets, the Count and Interval entries showing first_plan (whose
+// watch and span every later plan keeps), and
 // lays them out for the window's size; a button's click runs run_action with the row's
 // action (run_button_action, window_actions.h). Needs the mapped window, app_styles and
 // app_theme.
 void build_monitor_window(const RunPlan& first_plan, void (*run_action)(ButtonAction));
 
-// The plan the Count and Interval entries give now, by the entries' lenient rules.
+// The plan the Count and Interval entries give now, by the entries' lenient rules, a
+// watch when the command line asked for one. In a watch an Interval below 1 is taken as
+// 1, and the entry is set to show it.
 RunPlan plan_from_entries();
 
 // Moves every widget to its box for a window of that size (the ZONE column of the list

@@ -1,5 +1,7 @@
 #include "app/window/window_actions.h"
 
+#include "app/cli/console_output.h"
+#include "app/cli/run_recording.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/sampling.h"
@@ -10,7 +12,12 @@
 namespace {
 
 const MonitorView& view() {
-  static const MonitorView window_view = window_monitor_view();
+  static const MonitorView window_view = [] {
+    MonitorView view = window_monitor_view();
+    view.out = console_stream(view.out);
+    view.on_sample = record_sample;
+    return view;
+  }();
   return window_view;
 }
 
@@ -28,6 +35,13 @@ void stop_sampling() { stop_sampling(monitor_state(), view()); }
 void show_example_data() { show_example_data(monitor_state(), view(), plan_from_entries()); }
 
 void run_selftest() { run_selftest(view()); }
+
+void end_watch_with_window() {
+  // The window's widgets are going: the table alone.
+  MonitorView console;
+  console.out = console_stream(window_console());
+  end_watch(monitor_state(), console);
+}
 
 void run_button_action(ButtonAction action) {
   switch (action) {

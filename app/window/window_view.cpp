@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/cli/console_output.h"
+#include "app/window/chart_view.h"
 #include "app/window/monitor_window.h"
 #include "app/window/repaint.h"
 
@@ -41,20 +43,27 @@ void labels_changed() {
                       status_label().common.text, footer_label().common.text);
 }
 
-void show_report_in_widgets(const ReportContent& report) {
-  Graph& graph = widget_at<Graph>(widget_row("zone_graph"));
+void show_chart(Graph& graph, const ChartContent& chart) {
+  // The sample at the first point of what the graph shows, for a view that scrolls.
+  static int shown_first_sample = 1;
+  const ChartPoints before{shown_first_sample, longest_series(graph)};
+  const ChartPoints after{chart.first_sample, chart.series.empty() ? 0 : int(chart.series.front().readings.size())};
+  const ChartView view = next_chart_view({graph.view_start, graph.view_count}, before, after, chart.scrolls);
+  shown_first_sample = chart.first_sample;
   graph.series.clear();
-  graph.view_start = 0;
-  graph.view_count = 0;
+  graph.view_start = view.start;
+  graph.view_count = view.count;
   graph.auto_y = 0;
-  graph.y_min = report.y_min;
-  graph.y_max = report.y_max;
-  graph.x_labels = report.x_labels;
-  for (size_t i = 0; i < report.series.size(); ++i) {
-    const ZoneView& zone = report.series[i];
-    add_series(graph, std::string(zone.name), series_colour(int(i)),
-               std::vector<double>(zone.readings.begin(), zone.readings.end()));
+  graph.y_min = chart.y_min;
+  graph.y_max = chart.y_max;
+  graph.x_labels = chart.x_labels;
+  for (size_t i = 0; i < chart.series.size(); ++i) {
+    add_series(graph, chart.series[i].name, series_colour(int(i)), chart.series[i].readings);
   }
+}
+
+void show_report_in_widgets(const ReportContent& report) {
+  show_chart(widget_at<Graph>(widget_row("zone_graph")), report);
 
   ListView& list = widget_at<ListView>(widget_row("zone_list"));
   list.rows = report.rows;
@@ -83,5 +92,7 @@ MonitorView window_monitor_view() {
   };
   view.show_report = show_report_in_widgets;
   view.repaint = repaint_all;
+  // Through a queue: a reader of standard output that stops reading must not stop the window.
+  view.out = window_console();
   return view;
 }

@@ -156,6 +156,13 @@ END {
   }
   row("7 take_sample, 32 sensors", fmt(val("sampling.BM_TakeSample32"), 1) " us", "(reported)", "")
   row("7 discovery, 200 candidate files", fmt(val("sampling.BM_Discovery200Candidates"), 1) " us", "(reported)", "")
+  g = val("watch.rss_growth_kb")
+  row("watch: peak RSS growth, a day at 1 s, 32 sensors", fmt(g, 0) " kB", "<= 1024 kB over a run",
+      g == "n/a" ? "" : verdict(g <= 1024))
+  q = val("watch.reading_ratio")
+  row("watch: CPU per reading / a run reading", fmt(val("watch.us_per_reading"), 1) " / " fmt(val("watch.run_us_per_reading"), 1) " us (" fmt(q, 2) "x)",
+      "<= 1.2x", q == "n/a" ? "" : verdict(q <= 1.2))
+  row("  the window part of a reading: watch (10 min span) / run", fmt(val("watch.window_us_per_reading"), 1) " / " fmt(val("watch.run_window_us_per_reading"), 1) " us", "(reported)", "")
   split("960/680 7680/4320", sizes, " ")
   for (z = 1; z <= 2; z++) {
     sz = sizes[z]

@@ -440,6 +440,33 @@ INSTANTIATE_TEST_SUITE_P(
                    -1}),
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
+// Standard output a pipe that nothing reads (`heatstrip | sleep 60`): each press of
+// Sample now prints a table of 32 sensors by 64 readings, 8 kB, and a page fills the pipe.
+// The window goes on answering, says once that it drops what it cannot queue, and closes.
+TEST(UnreadStandardOutput, NeverFreezesTheWindow) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  SysfsTree tree;
+  add_many_sensors(tree);
+  auto app = e2e::launch({.args = {"--distinct", "--samples", "64", "--every", "0"},
+                          .sysfs_fixture = tree.root(),
+                          .unread_stdout = true});
+  ASSERT_TRUE(app->has_window());
+  for (int press = 0; press < 14; ++press) app->window.click(controls::sample_now.x, controls::sample_now.y);
+  EXPECT_TRUE(app->window.ping()) << "the window stopped answering";
+  // A megabyte of tables is queued after some 130 presses; the rest are dropped.
+  const std::string dropped = "heatstrip: standard output is not being read; console output is dropped\n";
+  for (int press = 14; press < 400 && app->process.stderr_text().empty(); ++press) {
+    app->window.click(controls::sample_now.x, controls::sample_now.y);
+    if (press % 50 == 0) EXPECT_TRUE(app->window.ping()) << "after " << press << " presses";
+  }
+  EXPECT_TRUE(app->process.wait_for_stderr(dropped));
+  for (int press = 0; press < 20; ++press) app->window.click(controls::sample_now.x, controls::sample_now.y);
+  EXPECT_TRUE(app->window.ping());
+  EXPECT_EQ(app->process.stderr_text(), dropped) << "said once";
+  app->window.send_delete_request();
+  EXPECT_EQ(app->process.wait_for_exit(5s), e2e::exited_with(0));
+}
+
 // ---- A minute of load ----
 
 // Sample now pressed again and again with 64 readings taken at once from 32 of 200

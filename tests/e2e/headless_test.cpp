@@ -222,6 +222,30 @@ TEST(Console, NoSensorGivesTheTwoLines) {
   EXPECT_LT(run.seconds, 2.0);
 }
 
+// There are sensors, and the command line hid every one of them: said as that, on
+// standard error beside the JSON document, and still a finished run.
+TEST(Headless, EverySensorHiddenIsSaidSo) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  const std::string line = "heatstrip: all 7 sensors are hidden by --hide\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--console", "--hide", "*"}, line, ""},
+      {{"--console", "--distinct", "--hide", "*"}, line, ""},
+      {{"--json", "--hide=*"}, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n", line},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Finished run = run_headless(c.args, project_fixture("sysfs/gallery"));
+    EXPECT_EQ(run.status, e2e::exited_with(0));
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 // Label and type files hold whatever bytes a driver wrote; a directory name may too.
 TEST(Json, HostileNamesAndPathsStillParse) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
@@ -255,9 +279,13 @@ TEST(Json, HostileNamesAndPathsStillParse) {
   }
   EXPECT_EQ(doc["zones"][5]["path"], "/sys/class/hwmon/hwmon0\"q\\\xef\xbf\xbd/temp1_input");
 
-  // The table keeps the bytes as they are, as the window's run prints them.
+  // The table shows control bytes and bytes that are not UTF-8 escaped, as the window's
+  // run prints it: nothing reaches the terminal that it would obey.
   Finished console = run_headless({"--console", "--samples", "1"}, tree.root());
   EXPECT_EQ(console.out, window_run_table({"--samples", "1"}, tree.root()));
+  EXPECT_NE(console.out.find("\nbell\\x07\\x1b[31mred\\x0d "), std::string::npos) << console.out;
+  EXPECT_NE(console.out.find("\nbad\\xff\\xfe utf8 "), std::string::npos) << console.out;
+  for (const char control : {'\x07', '\x1b', '\r'}) EXPECT_EQ(console.out.find(control), std::string::npos);
 }
 
 /* Stopping */
@@ -315,6 +343,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopMidRun,
                                          StopCase{"console_sigint", SIGINT, false},
                                          StopCase{"json_sigterm", SIGTERM, true}),
                          [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// The report waits for its reader, as any filter's output does, but a stop signal ends
+// a run whose reader never comes: the report could not be written, status 1.
+TEST(UnreadStandardOutput, AStopStillEndsARunWithoutAWindow) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  SysfsTree tree;
+  add_many_sensors(tree);
+  for (const char* report : {"--console", "--json"}) {
+    SCOPED_TRACE(report);
+    auto app = e2e::launch({.args = {report, "--distinct", "--samples", "64", "--every", "0"},
+                            .unset_env = {"DISPLAY"},
+                            .sysfs_fixture = tree.root(),
+                            .wait_for_window = false,
+                            .unread_stdout = true});
+    ASSERT_TRUE(app->process.still_running_after(500ms)) << "8 kB of report cannot go into a page";
+    app->process.send_signal(SIGTERM);
+    EXPECT_EQ(app->process.wait_for_exit(5s), e2e::exited_with(1));
+    EXPECT_EQ(app->process.stderr_text(), "heatstrip: cannot write the report to standard output\n");
+  }
+}
 
 /* Bad values */
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/e2e.h"
+#include "tests/e2e/harness/label_texts.h"
 #include "tests/e2e/harness/monitor_controls.h"
 #include "tests/support/synthetic_reports.h"
 
@@ -43,47 +44,10 @@ const std::string two_zones_status_1 =
 const std::string example_status_5 = "zones 4 | samples 5/5 | interval 1 s | hottest nvme 57.0 C";
 
 // ---- Reading the label texts the program publishes with HEATSTRIP_TEST_LABELS=1 ----
-struct Labels {
-  std::string progress;
-  std::string status;
-  std::string footer;
-  bool operator==(const Labels&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Labels& labels) {
-  return out << "{progress \"" << labels.progress << "\", status \"" << labels.status
-             << "\", footer \"" << labels.footer << "\"}";
-}
-
-const std::map<std::string, std::string> labels_env = {{"HEATSTRIP_TEST_LABELS", "1"}};
-
-std::optional<Labels> read_labels(const e2e::AppWindow& window) {
-  const e2e::WindowProperty labels = window.property("_HEATSTRIP_LABELS");
-  if (labels.type != "UTF8_STRING" || labels.format != 8) return std::nullopt;
-  const std::string text = labels.text();
-  size_t first = text.find('\n');
-  size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-  if (second == std::string::npos) return Labels{text, "<missing>", "<missing>"};
-  return Labels{text.substr(0, first), text.substr(first + 1, second - first - 1),
-                text.substr(second + 1)};
-}
-
-// The labels once `done` holds for them, or the last ones seen at the time-out.
-Labels wait_for_labels(const e2e::AppWindow& window,
-                       const std::function<bool(const Labels&)>& done,
-                       std::chrono::milliseconds timeout = 8s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  Labels seen{"<no property>", "", ""};
-  for (;;) {
-    if (std::optional<Labels> labels = read_labels(window)) seen = *labels;
-    if (done(seen) || std::chrono::steady_clock::now() >= deadline) return seen;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-Labels wait_for_labels(const e2e::AppWindow& window, const Labels& expected) {
-  return wait_for_labels(window, [&](const Labels& seen) { return seen == expected; });
-}
+using e2e::labels_env;
+using e2e::Labels;
+using e2e::read_labels;
+using e2e::wait_for_labels;
 
 // ---- Driving the window ----
 void replace_entry_text(e2e::AppWindow& window, e2e::Point entry, const std::string& text) {
@@ -102,9 +66,9 @@ void run_selftest_as_barrier(e2e::RunningApp& app) {
   EXPECT_TRUE(app.process.wait_for_stdout("selftest: ok"));
 }
 
-std::unique_ptr<e2e::RunningApp> launch_on(const char* fixture) {
+std::unique_ptr<e2e::RunningApp> launch_on(const char* fixture, const std::vector<std::string>& args = {}) {
   return e2e::launch(
-      {.args = {}, .env = labels_env, .sysfs_fixture = project_fixture(fixture)});
+      {.args = args, .env = labels_env, .sysfs_fixture = project_fixture(fixture)});
 }
 
 void close_normally(e2e::RunningApp& app) {
@@ -367,6 +331,7 @@ struct FirstLabelsCase {
   const char* name;
   const char* fixture;
   Labels expected;
+  std::vector<std::string> args = {};
 };
 
 void PrintTo(const FirstLabelsCase& c, std::ostream* out) { *out << c.name; }
@@ -375,7 +340,7 @@ class FirstLabels : public testing::TestWithParam<FirstLabelsCase> {};
 
 TEST_P(FirstLabels, ShowTheFirstReadingOrTheMissingSensors) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
-  auto app = launch_on(GetParam().fixture);
+  auto app = launch_on(GetParam().fixture, GetParam().args);
   ASSERT_TRUE(app->has_window());
   EXPECT_EQ(wait_for_labels(app->window, GetParam().expected), GetParam().expected);
 }
@@ -395,7 +360,13 @@ INSTANTIATE_TEST_SUITE_P(
         FirstLabelsCase{"no_sensor",
                         "sysfs/empty",
                         {"no temperature sensor found",
-                         "zones 0 | samples 0/5 | interval 1 s | no report yet", no_sensor_line}}),
+                         "zones 0 | samples 0/5 | interval 1 s | no report yet", no_sensor_line}},
+        // There are sensors: the command line hid them.
+        FirstLabelsCase{"every_sensor_hidden",
+                        "sysfs/two_zones",
+                        {"all sensors hidden by --hide", "zones 0 | samples 0/5 | interval 1 s | no report yet",
+                         "heatstrip: all 2 sensors are hidden by --hide"},
+                        {"--hide", "*"}}),
     [](const testing::TestParamInfo<FirstLabelsCase>& info) { return info.param.name; });
 
 TEST(MonitorWindow, ProgressCountsTheReadingsUntilTheReportIsComplete) {

@@ -105,8 +105,8 @@ const std::vector<Row> desktop_distinct = {
 
 const std::vector<Row> two_of_each_distinct = {
     {"acpitz zone0", 40.0},         {"acpitz zone1", 41.0},         {"x86_pkg_temp", 52.0},
-    {"iwlwifi_1", 39.0},            {"nvme0 Composite", 35.85},     {"nvme0 Sensor 1", 35.85},
-    {"nvme1 Composite", 41.85},     {"nvme1 Sensor 1", 44.85},      {"coretemp0 Package id 0", 52.0},
+    {"iwlwifi_1", 39.0},            {"nvme-01 Composite", 35.85},   {"nvme-01 Sensor 1", 35.85},
+    {"nvme-04 Composite", 41.85},   {"nvme-04 Sensor 1", 44.85},    {"coretemp0 Package id 0", 52.0},
     {"coretemp0 Core 0", 50.0},     {"coretemp0 Core 8", 51.0},     {"coretemp1 Package id 1", 55.0},
     {"coretemp1 Core 0", 53.0},     {"coretemp1 Core 8", 54.0},     {"nct6798-656 SYSTIN", 30.0},
     {"nct6798-656 CPUTIN", 38.5},   {"nct6798-656 AUXTIN0", -128.0}, {"nct6798-2592 SYSTIN", 31.0},
@@ -222,6 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                     distinct_report(two_of_each_distinct), hottest_status(two_of_each_distinct)},
         // Another boot: other hwmon numbers, the same table.
         MachineCase{"two_of_each_renumbered_distinct", machine("two-of-each-renumbered"), {"--distinct"},
+                    distinct_report(two_of_each_distinct)},
+        // And one that numbered the NVMe controllers the other way round.
+        MachineCase{"two_of_each_reprobed_distinct", machine("two-of-each-reprobed"), {"--distinct"},
                     distinct_report(two_of_each_distinct)},
         MachineCase{"two_of_each_distinct_hide",
                     machine("two-of-each"),

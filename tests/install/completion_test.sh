@@ -60,6 +60,8 @@ expect "" heatstrip --interval ""
 expect "" heatstrip --samples ""
 expect "" heatstrip --every = ""
 expect "$(printf '%s\n' --console)" heatstrip --con
+expect "$(printf '%s\n' 30s 10m 1h 24h)" heatstrip --watch --span ""
+expect "--span=24h" heatstrip --span=2
 # A sensor-name pattern: neither file names nor options.
 expect "" heatstrip --hide ""
 expect "" heatstrip --hide = Co
@@ -72,6 +74,7 @@ trap 'rm -rf "$files"' EXIT
 touch "$files/first run.csv" "$files/shot.png"
 cd "$files"
 expect "first run.csv" heatstrip --logging "fi"
+expect "first run.csv" heatstrip --record = "fi"
 expect "shot.png" heatstrip --screenshot = sh
 cd - >/dev/null
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/capture/headed_file.h"
+
 // The append-only CSV log of a run: a header naming the columns, then "sample" rows and
 // one final "shutdown" row. An existing file is only appended to when its first line is
-// exactly the header this log would write.
+// exactly the header this log would write (headed_file.h has the rules of the file).
 struct EventLog {
-  int fd = -1;  // opened for appending; -1 while not open
-  std::string path;
+  HeadedFile file;
   std::string app;
   std::vector<std::string> fields;  // the columns after "event"
   bool closed = true;
-  bool write_failure_reported = false;
 
   EventLog() = default;
   EventLog(const EventLog&) = delete;

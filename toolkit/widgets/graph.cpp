@@ -1,8 +1,10 @@
 // Index of this file:
 // [SECTION] Construction and demonstration content
+// [SECTION] Points of a series
 // [SECTION] Quantities: L, V, plot box, X(i), Y(v)
+// [SECTION] Envelopes of dense views
 // [SECTION] Axes: y range, ticks, left margin, x labels
-// [SECTION] Texts: format_value, legend, read-out
+// [SECTION] Texts: x labels, format_value, legend, read-out
 // [SECTION] View and input: zoom, press, motion, release, keys
 
 #include "toolkit/widgets/graph.h"
@@ -115,13 +117,39 @@ void add_series(Graph& graph, std::string name, Rgb color, std::vector<double> v
   graph.series.push_back(std::move(s));
 }
 
+void add_rolling_series(Graph& graph, std::string name, Rgb color, const RollingSeries* points) {
+  add_series(graph, std::move(name), color, {});
+  graph.series.back().rolling = points;
+}
+
+// [SECTION] Points of a series
+
+int point_count(const GraphSeries& series) {
+  if (is_candle_kind(series)) return static_cast<int>(series.candles.size());
+  return series.rolling ? series.rolling->size() : static_cast<int>(series.values.size());
+}
+
+double line_value(const GraphSeries& series, int i) {
+  return series.rolling ? series.rolling->at(i) : series.values[static_cast<size_t>(i)];
+}
+
+MinMax line_range(const GraphSeries& series, int first, int end) {
+  if (series.rolling) return series.rolling->min_max(first, end);
+  MinMax range;
+  end = std::min(end, static_cast<int>(series.values.size()));
+  for (int i = std::max(first, 0); i < end; ++i) range.add(series.values[static_cast<size_t>(i)]);
+  return range;
+}
+
 // [SECTION] Quantities: L, V, plot box, X(i), Y(v)
 
 int longest_series(const Graph& graph) {
-  size_t longest = 0;
-  for (const GraphSeries& s : graph.series)
-    longest = std::max({longest, s.values.size(), s.candles.size()});
-  return static_cast<int>(longest);
+  int longest = 0;
+  for (const GraphSeries& s : graph.series) {
+    const int line_points = s.rolling ? s.rolling->size() : static_cast<int>(s.values.size());
+    longest = std::max({longest, line_points, static_cast<int>(s.candles.size())});
+  }
+  return longest;
 }
 
 double visible_count(const Graph& graph) {
@@ -196,6 +224,86 @@ CandleShape candle_shape(const Graph& graph, const GraphFrame& frame, const Cand
   return shape;
 }
 
+// [SECTION] Envelopes of dense views
+
+bool dense_view(const GraphFrame& frame) { return frame.ppp < 1; }
+
+namespace {
+
+// The first point from `from` on whose X(i) is at or right of x; `end` when none is.
+int first_point_from_column(const Graph& graph, const GraphFrame& frame, int x, int from,
+                            int end) {
+  auto X = [&](int i) { return x_of(graph, frame.plot, frame.ppp, i); };
+  const double guess = (x - frame.plot.left) / frame.ppp + graph.view_start - 0.5;
+  int i = std::clamp(trunc_to_int(std::ceil(guess)), from, end);
+  // The guess is off by rounding at most; X(i) decides.
+  while (i > from && X(i - 1) >= x) --i;
+  while (i < end && X(i) < x) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::vector<PlotColumn> plot_columns(const Graph& graph, const GraphFrame& frame) {
+  std::vector<PlotColumn> columns;
+  if (!dense_view(frame)) return columns;
+  const IndexRange visible = visible_indices(graph);
+  const int first = std::max(visible.first, 0);
+  const int end = std::min(visible.end, longest_series(graph));
+  if (first >= end) return columns;
+  // From a point to the next X(i) moves by one pixel at most, so every column between
+  // the first point's and the last one's holds points.
+  const int first_x = x_of(graph, frame.plot, frame.ppp, first);
+  const int last_x = x_of(graph, frame.plot, frame.ppp, end - 1);
+  columns.reserve(static_cast<size_t>(last_x - first_x + 1));
+  int from = first;
+  for (int x = first_x; x <= last_x; ++x) {
+    const int next = x == last_x ? end : first_point_from_column(graph, frame, x + 1, from, end);
+    columns.push_back({x, from, next});
+    from = next;
+  }
+  return columns;
+}
+
+std::vector<EnvelopeColumn> line_envelope(const GraphSeries& series,
+                                          const std::vector<PlotColumn>& columns) {
+  std::vector<EnvelopeColumn> envelope;
+  const int count = point_count(series);
+  envelope.reserve(columns.size());
+  for (const PlotColumn& column : columns) {
+    if (column.first >= count) break;
+    envelope.push_back({column.x, line_range(series, column.first, column.end)});
+  }
+  return envelope;
+}
+
+std::vector<PixelRect> envelope_strokes(const GraphFrame& frame,
+                                        const std::vector<EnvelopeColumn>& envelope) {
+  std::vector<PixelRect> strokes;
+  strokes.reserve(envelope.size());
+  bool joined = false;
+  int previous_x = 0, previous_top = 0, previous_bottom = 0;
+  for (const EnvelopeColumn& column : envelope) {
+    if (column.values.empty()) {
+      joined = false;
+      continue;
+    }
+    const int top = y_of(frame.plot, frame.range, column.values.max);
+    const int bottom = y_of(frame.plot, frame.range, column.values.min);
+    int from = top, to = bottom;
+    if (joined && previous_x == column.x - 1) {
+      from = std::min(top, previous_bottom);
+      to = std::max(bottom, previous_top);
+    }
+    strokes.push_back({column.x - 1, from - 1, column.x + 1, to + 1});
+    joined = true;
+    previous_x = column.x;
+    previous_top = top;
+    previous_bottom = bottom;
+  }
+  return strokes;
+}
+
 // [SECTION] Axes: y range, ticks, left margin, x labels
 
 YRange y_range(const Graph& graph) {
@@ -203,17 +311,17 @@ YRange y_range(const Graph& graph) {
   double lo = 1e300, hi = -1e300;
   IndexRange visible = visible_indices(graph);
   for (const GraphSeries& s : graph.series) {
+    if (!is_candle_kind(s)) {
+      const MinMax range = line_range(s, visible.first, visible.end);
+      lo = std::min(lo, range.min);
+      hi = std::max(hi, range.max);
+      continue;
+    }
     for (int i = std::max(visible.first, 0); i < visible.end; ++i) {
       size_t at = static_cast<size_t>(i);
-      if (is_candle_kind(s)) {
-        if (at >= s.candles.size()) break;
-        lo = std::min(lo, s.candles[at].low);
-        hi = std::max(hi, s.candles[at].high);
-      } else {
-        if (at >= s.values.size()) break;
-        lo = std::min(lo, s.values[at]);
-        hi = std::max(hi, s.values[at]);
-      }
+      if (at >= s.candles.size()) break;
+      lo = std::min(lo, s.candles[at].low);
+      hi = std::max(hi, s.candles[at].high);
     }
   }
   if (hi < lo) return {0, 1};
@@ -289,14 +397,24 @@ std::vector<int> x_label_indices(const Graph& graph, const GraphFrame& frame) {
   int k = x_label_step(frame.plot.width, visible_count(graph));
   IndexRange visible = visible_indices(graph);
   for (int i = visible.first; i < visible.end; i += k) {
-    if (i < 0 || static_cast<size_t>(i) >= graph.x_labels.size()) continue;
+    if (!has_x_label(graph, i)) continue;
     int x = x_of(graph, frame.plot, frame.ppp, i);
     if (x >= frame.plot.left && x <= frame.plot.right) indices.push_back(i);
   }
   return indices;
 }
 
-// [SECTION] Texts: format_value, legend, read-out
+// [SECTION] Texts: x labels, format_value, legend, read-out
+
+bool has_x_label(const Graph& graph, int index) {
+  if (index < 0) return false;
+  if (graph.x_label_of) return index < longest_series(graph);
+  return static_cast<size_t>(index) < graph.x_labels.size();
+}
+
+std::string x_label(const Graph& graph, int index) {
+  return graph.x_label_of ? graph.x_label_of(index) : graph.x_labels[static_cast<size_t>(index)];
+}
 
 std::string format_value(double v) {
   char buffer[400];  // room for every finite double in fixed notation
@@ -317,8 +435,10 @@ std::string legend_text(const GraphSeries& series) {
   std::string text = series.name;
   if (is_candle_kind(series)) {
     if (!series.candles.empty()) text += " " + format_value(series.candles.back().close);
-  } else if (!series.values.empty()) {
-    text += " " + format_value(series.values.back());
+  } else if (const int count = point_count(series); count > 0) {
+    // A missing newest reading leaves the name alone rather than print "nan".
+    if (const double last = line_value(series, count - 1); !std::isnan(last))
+      text += " " + format_value(last);
   }
   return text;
 }
@@ -344,18 +464,16 @@ ReadoutSample readout_sample(const Graph& graph, int n) {
   sample.index = n;
   // Without points there is no point n to name, even while old x labels remain.
   bool has_points = longest_series(graph) > 0;
-  if (has_points && n >= 0 && static_cast<size_t>(n) < graph.x_labels.size())
-    sample.label = graph.x_labels[n];
+  if (has_points && has_x_label(graph, n)) sample.label = x_label(graph, n);
   if (n < 0) return sample;
-  size_t at = static_cast<size_t>(n);
   for (const GraphSeries& s : graph.series) {
+    if (n >= point_count(s)) continue;
     if (is_candle_kind(s)) {
-      if (at >= s.candles.size()) continue;
-      const Candle& c = s.candles[at];
+      const Candle& c = s.candles[static_cast<size_t>(n)];
       sample.values += "  O " + format_value(c.open) + " H " + format_value(c.high) + " L " +
                        format_value(c.low) + " C " + format_value(c.close);
-    } else if (at < s.values.size()) {
-      sample.values += "  " + s.name + " " + format_value(s.values[at]);
+    } else if (const double v = line_value(s, n); !std::isnan(v)) {
+      sample.values += "  " + s.name + " " + format_value(v);
     }
   }
   return sample;

@@ -1,10 +1,12 @@
 #pragma once
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "toolkit/render/pixel_rect.h"
 #include "toolkit/render/rgb.h"
+#include "toolkit/widgets/rolling_series.h"
 #include "toolkit/widgets/widget_common.h"
 
 // A chart of line, OHLC-bar and candlestick series over a shared point index, with a
@@ -16,7 +18,9 @@ struct Candle {
   double close = 0;
 };
 
-// Line series draw `values`; the two candle kinds draw `candles`.
+// Line series draw `values`, or the points of `rolling` when it is set; the two candle
+// kinds draw `candles`. A line with more points in view than the plot has pixel columns
+// is drawn as its envelope: each column spans the lowest to the highest of its points.
 enum class SeriesKind : int { line = 0, ohlc_bars = 1, candlesticks = 2 };
 
 struct GraphSeries {
@@ -24,6 +28,7 @@ struct GraphSeries {
   Rgb color_rgb;
   SeriesKind kind = SeriesKind::line;
   std::vector<double> values;
+  const RollingSeries* rolling = nullptr;  // kept by the owner; see rolling_series.h
   std::vector<Candle> candles;
   Rgb up_rgb{0, 150, 0};
   Rgb down_rgb{200, 30, 30};
@@ -51,6 +56,18 @@ struct GraphFrame {
   std::vector<double> ticks;
   PlotBox plot;
   double ppp = 0;  // pixels per point
+};
+
+// The points of a dense view that fall in one pixel column x of the plot: first .. end - 1.
+struct PlotColumn {
+  int x = 0;
+  int first = 0, end = 0;
+};
+
+// What one line shows in a pixel column of its envelope.
+struct EnvelopeColumn {
+  int x = 0;
+  MinMax values;  // empty where the column holds only missing points
 };
 
 // Where one bar or candle goes (index i of a bar or candle series).
@@ -108,7 +125,6 @@ struct HoverLook {
 struct GraphPicture {
   Display* display = nullptr;
   Pixmap pixmap = 0;
-  GC copy_gc = nullptr;
   PixelRect area;  // the part of the drawable it holds, at the pixmap's (0, 0)
   bool valid = false;
   GraphFrame layout;
@@ -130,6 +146,9 @@ struct Graph {
   WidgetCommon common;
   std::vector<GraphSeries> series;
   std::vector<std::string> x_labels;
+  // When set, the label of every point instead of `x_labels`, asked for only the labels
+  // drawn: the axis's and the read-out's.
+  std::function<std::string(int index)> x_label_of;
   double view_start = 0;
   double view_count = 0;  // 0 or less, or more than the longest series: all points
   unsigned char auto_y = 1;
@@ -156,6 +175,8 @@ Graph make_graph(Display* display, int screen, Window window, GC gc, StyleSet* s
 Graph* new_graph(Display* display, int screen, Window window, GC gc, StyleSet* styles, int x,
                  int y, int width, int height);
 void add_series(Graph& graph, std::string name, Rgb color, std::vector<double> values);
+// A line over points the owner keeps appending to; see rolling_series.h.
+void add_rolling_series(Graph& graph, std::string name, Rgb color, const RollingSeries* points);
 
 /* View */
 void zoom(Graph& graph, double factor, double anchor);
@@ -181,6 +202,13 @@ inline PixelRect paint_reach(const Graph& graph) { return row_reach(graph.common
 // last paint left; nothing when they look as drawn, or without a picture.
 void show_hover(Graph& graph);
 
+/* Points */
+int point_count(const GraphSeries& series);  // values, rolling points or candles
+// Of a line series, index i < point_count.
+double line_value(const GraphSeries& series, int i);
+// Of a line series over first .. end - 1, clipped to its points; missing points left out.
+MinMax line_range(const GraphSeries& series, int first, int end);
+
 /* Quantities */
 int longest_series(const Graph& graph);  // L
 double visible_count(const Graph& graph);  // V
@@ -194,6 +222,22 @@ int x_of(const Graph& graph, const PlotBox& plot, double ppp, int index);
 int y_of(const PlotBox& plot, const YRange& range, double value);
 CandleShape candle_shape(const Graph& graph, const GraphFrame& frame, const Candle& candle,
                          int index);
+
+/* Envelopes of dense views */
+// Fewer than one pixel per point: lines are drawn as envelopes.
+bool dense_view(const GraphFrame& frame);
+// The pixel columns the visible points fall in, left to right, each with its points
+// (those whose X(i) is that column); empty unless the view is dense.
+std::vector<PlotColumn> plot_columns(const Graph& graph, const GraphFrame& frame);
+// The line's lowest and highest value in each of those columns while it has points there.
+std::vector<EnvelopeColumn> line_envelope(const GraphSeries& series,
+                                          const std::vector<PlotColumn>& columns);
+// What paints the envelope: per column a stroke two pixels wide, as the lines are, over
+// the column's pixels x - 1 and x and the rows of its values, one more above so that a
+// flat line is as thick as a drawn one; stretched to meet the previous column's rows, so
+// that the line stays joined. A gap (an empty column) breaks the join.
+std::vector<PixelRect> envelope_strokes(const GraphFrame& frame,
+                                        const std::vector<EnvelopeColumn>& envelope);
 
 /* Axes */
 YRange y_range(const Graph& graph);
@@ -209,6 +253,9 @@ std::vector<int> x_label_indices(const Graph& graph, const GraphFrame& frame);
 int x_label_step(int plot_width, double visible);
 
 /* Texts */
+// The label of point i from x_label_of or x_labels; whether there is one.
+bool has_x_label(const Graph& graph, int index);
+std::string x_label(const Graph& graph, int index);
 // Fixed with 2 decimals, trailing zeros and then a trailing '.' removed.
 std::string format_value(double v);
 // format_value, except that a tick rounding to zero reads "0", never "-0".

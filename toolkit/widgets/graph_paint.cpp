@@ -1,6 +1,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,18 +59,43 @@ void paint_y_grid(const Painter& p) {
   }
 }
 
+// A missing point breaks the line; a run of a single point draws nothing, as a series of
+// one point does.
 void paint_line_series(const Painter& p, const GraphSeries& s, IndexRange visible) {
   std::vector<XPoint> points;
-  for (int i = std::max(visible.first, 0); i < visible.end; ++i) {
-    if (static_cast<size_t>(i) >= s.values.size()) break;
-    points.push_back({to_short(p.X(i)), to_short(p.Y(s.values[i]))});
-  }
-  if (points.size() < 2) return;
   p.foreground(s.color_rgb);
   p.line_width(2);
-  XDrawLines(p.display(), p.target, p.gc(), points.data(), static_cast<int>(points.size()),
-             CoordModeOrigin);
+  auto draw_run = [&] {
+    if (points.size() >= 2) {
+      XDrawLines(p.display(), p.target, p.gc(), points.data(), static_cast<int>(points.size()),
+                 CoordModeOrigin);
+    }
+    points.clear();
+  };
+  const int end = std::min(visible.end, point_count(s));
+  for (int i = std::max(visible.first, 0); i < end; ++i) {
+    const double v = line_value(s, i);
+    if (std::isnan(v))
+      draw_run();
+    else
+      points.push_back({to_short(p.X(i)), to_short(p.Y(v))});
+  }
+  draw_run();
   p.line_width(1);
+}
+
+// Filled rectangles rather than a polyline of two points a column: the envelope is the
+// same, and the server fills them much faster than it strokes wide lines.
+void paint_line_envelope(const Painter& p, const GraphSeries& s,
+                         const std::vector<PlotColumn>& columns) {
+  std::vector<XRectangle> strokes;
+  for (const PixelRect& r : envelope_strokes(p.frame, line_envelope(s, columns))) {
+    strokes.push_back({to_short(r.x0), to_short(r.y0), static_cast<unsigned short>(r.width()),
+                       static_cast<unsigned short>(std::clamp(r.height(), 0, 65535))});
+  }
+  if (strokes.empty()) return;
+  p.foreground(s.color_rgb);
+  XFillRectangles(p.display(), p.target, p.gc(), strokes.data(), static_cast<int>(strokes.size()));
 }
 
 void paint_candle(const Painter& p, const GraphSeries& s, int i) {
@@ -97,10 +123,15 @@ void clip_to_plot(const Painter& p) {
 
 void paint_series(const Painter& p) {
   IndexRange visible = visible_indices(p.g);
+  // Shared by every line: the points each column holds depend on the view alone.
+  const std::vector<PlotColumn> columns = plot_columns(p.g, p.frame);
   clip_to_plot(p);
   for (const GraphSeries& s : p.g.series) {
     if (s.kind != SeriesKind::ohlc_bars && s.kind != SeriesKind::candlesticks) {
-      paint_line_series(p, s, visible);
+      if (dense_view(p.frame))
+        paint_line_envelope(p, s, columns);
+      else
+        paint_line_series(p, s, visible);
       continue;
     }
     for (int i = std::max(visible.first, 0); i < visible.end; ++i) {
@@ -118,7 +149,7 @@ void paint_x_axis(const Painter& p) {
   for (int i : x_label_indices(p.g, p.frame)) {
     p.foreground(p.g.axis_rgb);
     p.line(p.X(i), plot.axis_y, p.X(i), plot.axis_y + 4);
-    const std::string& label = p.g.x_labels[i];
+    const std::string label = x_label(p.g, i);
     p.text(p.X(i) - p.m.width(label) / 2, plot.axis_y + 16, label);
   }
   p.foreground(p.g.axis_rgb);
@@ -216,18 +247,13 @@ void take_picture(Graph& g, Drawable target, const GraphFrame& frame) {
   if (picture.display != w.display || picture.area.width() != area.width() ||
       picture.area.height() != area.height()) {
     if (picture.display == w.display && picture.pixmap) XFreePixmap(w.display, picture.pixmap);
-    if (picture.display != w.display || !picture.copy_gc) {
-      XGCValues values{};
-      values.graphics_exposures = False;
-      picture.copy_gc = XCreateGC(w.display, target, GCGraphicsExposures, &values);
-    }
     picture.display = w.display;
     picture.pixmap = XCreatePixmap(w.display, target, unsigned(area.width()),
                                    unsigned(area.height()),
                                    unsigned(DefaultDepth(w.display, DefaultScreen(w.display))));
   }
   picture.area = area;
-  XCopyArea(w.display, target, picture.pixmap, picture.copy_gc, area.x0, area.y0,
+  XCopyArea(w.display, target, picture.pixmap, w.gc, area.x0, area.y0,
             unsigned(area.width()), unsigned(area.height()), 0, 0);
   picture.valid = true;
   picture.layout = frame;
@@ -285,7 +311,7 @@ void show_hover(Graph& graph) {
   repaint_areas(w.display, w.window, areas, [&](Drawable target) {
     reset_drawing_state(w);
     for (const PixelRect& area : old_areas) {
-      XCopyArea(w.display, picture.pixmap, target, picture.copy_gc, area.x0 - picture.area.x0,
+      XCopyArea(w.display, picture.pixmap, target, w.gc, area.x0 - picture.area.x0,
                 area.y0 - picture.area.y0, unsigned(area.width()), unsigned(area.height()),
                 area.x0, area.y0);
     }

@@ -1,10 +1,12 @@
 #include "toolkit/widgets/list_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/keysyms.h"
+#include "toolkit/widgets/min_max.h"
 
 ListView make_list_view(Display* display, int screen, Window window, GC gc, StyleSet* styles,
                         int x, int y, int width, int height) {
@@ -84,6 +86,12 @@ ColumnSpan column_span(const ListView& list, size_t j) {
   return span;
 }
 
+int cell_text_room(const ListView& list, size_t j) {
+  if (j >= list.columns.size()) return 0;
+  const ColumnSpan span = column_span(list, j);
+  return std::min(list.columns[j].width, span.right - span.left) - 8;
+}
+
 int item_at(const ListView& list, int x, int y) {
   const WidgetCommon& w = list.common;
   int r = -1;
@@ -104,6 +112,48 @@ int item_at(const ListView& list, int x, int y) {
     r = shown + list.first_row;
   }
   return r >= 0 && static_cast<size_t>(r) < list.rows.size() ? r : -1;
+}
+
+// [SECTION] Sparklines
+
+PixelRect sparkline_area(const ListView& list, int row, size_t column) {
+  const int room = cell_text_room(list, column);
+  if (room <= 7) return {};
+  const int left = column_span(list, column).left + 5;
+  const int top = row_top(list, row);
+  const PixelRect area{left, top + 3, left + room, top + list.row_height - 3};
+  return area.empty() ? PixelRect{} : area;
+}
+
+std::vector<std::vector<SparkPoint>> sparkline_runs(const std::vector<double>& values,
+                                                    const PixelRect& area) {
+  std::vector<std::vector<SparkPoint>> runs;
+  if (area.empty() || values.empty()) return runs;
+  const size_t shown = std::min(values.size(), static_cast<size_t>(area.width()));
+  const size_t first = values.size() - shown;
+  MinMax range;
+  for (size_t k = first; k < values.size(); ++k) range.add(values[k]);
+  if (range.empty()) return runs;
+  const int last_row = area.y1 - 1;
+  const double rows = area.height() - 1;
+  const double span = range.max - range.min;
+  const double columns = area.width() - 1;
+  bool in_run = false;
+  for (size_t k = 0; k < shown; ++k) {
+    const double v = values[first + k];
+    if (std::isnan(v)) {
+      in_run = false;
+      continue;
+    }
+    const int x = shown == 1 ? area.x1 - 1
+                             : area.x0 + static_cast<int>(std::lround(k * columns / (shown - 1)));
+    const int y = span > 0 ? last_row - static_cast<int>(std::lround((v - range.min) / span * rows))
+                           : (area.y0 + last_row) / 2;
+    if (!in_run) runs.emplace_back();
+    runs.back().push_back({x, y});
+    in_run = true;
+  }
+  return runs;
 }
 
 // [SECTION] Texts

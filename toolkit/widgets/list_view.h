@@ -12,6 +12,13 @@ struct ListColumn {
   int width = 0;
 };
 
+// A row's sparkline: its values oldest first (NaN for a missing one), drawn as a thin line
+// in `color_rgb`.
+struct ListSparkline {
+  std::vector<double> values;
+  Rgb color_rgb;
+};
+
 struct ListView {
   WidgetCommon common;
   int view_mode = 3;
@@ -25,6 +32,10 @@ struct ListView {
   Rgb selection_rgb{180, 205, 240};
   Rgb grid_rgb{215, 215, 215};
   Rgb disabled_rgb{140, 140, 140};
+  // In details mode, the column whose cells draw their row's sparkline instead of the
+  // cell's text; -1 for none. A row without sparkline values keeps its text there.
+  int sparkline_column = -1;
+  std::vector<ListSparkline> sparklines;  // row r's at r
   Callback on_select;
 };
 
@@ -71,9 +82,28 @@ struct ColumnSpan {
   int left = 0, right = 0;
 };
 ColumnSpan column_span(const ListView& list, size_t j);
+// The width a details cell's text gets in column j: the column's within the frame, less
+// the cell's padding; nothing is drawn in 7 pixels or fewer.
+int cell_text_room(const ListView& list, size_t j);
 // The item under a point, or -1 (header, gap, past the columns of the grid, or a row or
 // cell below the last one shown: a click never selects what cannot be seen).
 int item_at(const ListView& list, int x, int y);
+
+/* Sparklines */
+struct SparkPoint {
+  int x = 0, y = 0;
+  friend bool operator==(const SparkPoint&, const SparkPoint&) = default;
+};
+// Where row r's sparkline goes in column j: the room a text of the cell gets, inside the
+// row with 3 pixels clear above and below. Empty where no text would be drawn.
+PixelRect sparkline_area(const ListView& list, int row, size_t column);
+// The polylines that draw `values` in `area`: spread over its width, the oldest at the
+// left edge and the newest at the right one (only the newest when there are more values
+// than pixel columns), the lowest value on the bottom row and the highest on the top
+// one (a flat line in the middle). A missing value breaks the line; a lone value
+// between gaps is a polyline of one point.
+std::vector<std::vector<SparkPoint>> sparkline_runs(const std::vector<double>& values,
+                                                    const PixelRect& area);
 
 /* Texts */
 // Drops bytes until text + ".." fits; details cells fit at width <= w, icon labels below 69.

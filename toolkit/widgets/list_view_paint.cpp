@@ -78,6 +78,32 @@ void paint_header(const Painter& p) {
   }
 }
 
+const ListSparkline* row_sparkline(const ListView& list, int r, size_t j) {
+  if (static_cast<int>(j) != list.sparkline_column || r >= int(list.sparklines.size())) return nullptr;
+  const ListSparkline& sparkline = list.sparklines[static_cast<size_t>(r)];
+  return sparkline.values.empty() ? nullptr : &sparkline;
+}
+
+// Thin (zero-width) lines draw both end points, so the newest value shows in the last
+// column; the rows' separators after it keep the frame's line width.
+void paint_sparkline(const Painter& p, const ListSparkline& sparkline, const PixelRect& area,
+                     bool enabled) {
+  const WidgetCommon& w = p.w();
+  XSetForeground(w.display, w.gc, pixel_of(w, enabled ? sparkline.color_rgb : p.list.disabled_rgb));
+  set_line_width(w, 0);
+  std::vector<XPoint> points;
+  for (const std::vector<SparkPoint>& run : sparkline_runs(sparkline.values, area)) {
+    points.clear();
+    for (const SparkPoint& point : run)
+      points.push_back({static_cast<short>(point.x), static_cast<short>(point.y)});
+    if (points.size() == 1)
+      XDrawPoint(w.display, p.target, w.gc, points[0].x, points[0].y);
+    else
+      XDrawLines(w.display, p.target, w.gc, points.data(), int(points.size()), CoordModeOrigin);
+  }
+  set_line_width(w, p.style.line_width);
+}
+
 void paint_details(const Painter& p) {
   const ListView& list = p.list;
   const WidgetCommon& w = list.common;
@@ -92,12 +118,15 @@ void paint_details(const Painter& p) {
     XDrawLine(w.display, p.target, w.gc, w.left + 2, y + list.row_height, w.right - 2,
               y + list.row_height);
     const std::vector<std::string>& cells = list.rows[r];
-    for (size_t j = 0; j < list.columns.size() && j < cells.size(); ++j) {
-      ColumnSpan span = column_span(list, j);
-      int cell_width = std::min(list.columns[j].width, span.right - span.left) - 8;
-      if (cell_width <= 7) continue;
-      p.text(span.left + 5, p.centred_baseline(y, list.row_height),
-             shorten_text(cells[j], cell_width, p.m));
+    for (size_t j = 0; j < list.columns.size(); ++j) {
+      if (const ListSparkline* sparkline = row_sparkline(list, r, j)) {
+        paint_sparkline(p, *sparkline, sparkline_area(list, r, j), w.enabled);
+        continue;
+      }
+      const int room = cell_text_room(list, j);
+      if (j >= cells.size() || room <= 7) continue;
+      p.text(column_span(list, j).left + 5, p.centred_baseline(y, list.row_height),
+             shorten_text(cells[j], room, p.m));
     }
   }
 }

@@ -102,7 +102,9 @@ void reset_drawing_state(const WidgetCommon& w) {
   values.line_width = 1;
   values.line_style = LineSolid;
   values.clip_mask = None;
-  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask, &values);
+  // A widget's copies are between drawables it has whole: no exposure event is wanted back.
+  values.graphics_exposures = False;
+  XChangeGC(w.display, w.gc, GCLineWidth | GCLineStyle | GCClipMask | GCGraphicsExposures, &values);
 }
 
 void set_line_width(const WidgetCommon& w, int width) {

@@ -71,7 +71,8 @@ uint32_t pixel_of(const WidgetCommon& w, Rgb color);
 
 /* Drawing state of the shared GC */
 // Every painter starts from solid one-pixel lines and no clip, whatever the widget
-// painted before it left in the GC; a painter that changes them sets them back.
+// painted before it left in the GC, and without graphics exposures; a painter that
+// changes them sets them back.
 void reset_drawing_state(const WidgetCommon& w);
 void set_line_width(const WidgetCommon& w, int width);
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "tests/e2e/harness/child_setup.h"
 
@@ -72,6 +73,7 @@ struct Pipe {
 ChildProcess::~ChildProcess() {
   kill_now();
   output_.stop();
+  if (unread_stdout_ >= 0) close(unread_stdout_);
 }
 
 bool ChildProcess::start(const ProcessSpec& request) {
@@ -90,6 +92,8 @@ bool ChildProcess::start(const ProcessSpec& request) {
     ADD_FAILURE() << "cannot start " << request.program << ": pipe failed";
     return false;
   }
+  // The smallest pipe there is, so that a little output fills it.
+  if (request.unread_stdout) fcntl(out.write, F_SETPIPE_SZ, 4096);
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
@@ -104,6 +108,7 @@ bool ChildProcess::start(const ProcessSpec& request) {
     return false;
   }
   pid_ = pid;
+  if (request.unread_stdout) std::swap(unread_stdout_, out.read);
   output_.start(out.read, err.read);
   std::string failure = read_child_failure(report.read, std::chrono::seconds(10));
   close(report.read);

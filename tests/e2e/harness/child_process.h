@@ -18,6 +18,7 @@ struct ProcessSpec {
   std::string sysfs_fixture;             // empty: the real /sys
   long max_file_size = 0;                // above 0: RLIMIT_FSIZE, with SIGXFSZ ignored
   bool without_privileges = false;       // see drop_privileges (child_setup.h)
+  bool unread_stdout = false;            // see LaunchOptions (running_app.h)
 };
 
 // One launched program: its output is captured from the start, every wait is bounded, and
@@ -63,6 +64,7 @@ class ChildProcess {
   int pid_ = -1;
   std::optional<ExitStatus> ended_;
   OutputCapture output_;
+  int unread_stdout_ = -1;  // the read end of an unread standard output, held until the end
 };
 
 }  // namespace e2e

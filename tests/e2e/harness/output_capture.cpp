@@ -11,7 +11,8 @@ OutputCapture::~OutputCapture() { stop(); }
 void OutputCapture::start(int stdout_fd, int stderr_fd) {
   fds_[out] = stdout_fd;
   fds_[err] = stderr_fd;
-  ended_[out] = ended_[err] = false;
+  ended_[out] = stdout_fd < 0;
+  ended_[err] = stderr_fd < 0;
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) stop_pipe_[0] = stop_pipe_[1] = -1;
   reader_ = std::thread([this] { read_loop(); });
 }

@@ -19,7 +19,7 @@ class OutputCapture {
   ~OutputCapture();
 
   // ---- Life ----
-  // Takes ownership of the two read ends and starts reading.
+  // Takes ownership of the two read ends and starts reading; a -1 is a stream not read.
   void start(int stdout_fd, int stderr_fd);
   // Waits (bounded) until both pipes reached end of file, i.e. everything is in.
   bool wait_for_end(std::chrono::milliseconds timeout);

@@ -75,7 +75,8 @@ std::unique_ptr<RunningApp> launch(const LaunchOptions& options) {
   }
   ProcessSpec request{options.program, options.args,
                    environment_for(options, server.display_name()), options.working_dir,
-                   options.sysfs_fixture, options.max_file_size, options.without_privileges};
+                   options.sysfs_fixture, options.max_file_size, options.without_privileges,
+                   options.unread_stdout};
   if (!app->process.start(request) || !options.wait_for_window) return app;
 
   ChildProcess& process = app->process;

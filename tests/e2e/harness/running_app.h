@@ -37,6 +37,9 @@ struct LaunchOptions {
   bool without_privileges = false;
   // A server of the test's own (XvfbServer::start_unshared) instead of the shared one.
   const XvfbServer* server = nullptr;
+  // Standard output is a pipe nothing reads (as in `heatstrip | sleep 60`), one page
+  // large: a write to it blocks once 4096 bytes wait. stdout_text() stays empty.
+  bool unread_stdout = false;
 };
 
 // A launched program and its window. The program is killed when this goes away, and when

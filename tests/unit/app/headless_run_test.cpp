@@ -175,6 +175,28 @@ TEST_F(HeadlessRunTest, NoSensor) {
   EXPECT_EQ(err.text(), "");
 }
 
+TEST_F(HeadlessRunTest, EverySensorHiddenIsSaidSo) {
+  const std::string line = "heatstrip: all 2 sensors are hidden by --hide\n";
+  struct Case {
+    HeadlessReport report;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {HeadlessReport::console, line, ""},
+      {HeadlessReport::json, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n", line},
+  };
+  for (const Case& c : cases) {
+    MemoryFile case_out, case_err;
+    FakeClock clock;
+    HeadlessRun request = request_for(c.report, 5, 1, tree.root());
+    request.sensors.hidden_patterns = {"*"};
+    EXPECT_EQ(run_headless(request, clock.clock(), case_out.file(), case_err.file()), 0);
+    EXPECT_EQ(case_out.text(), c.out);
+    EXPECT_EQ(case_err.text(), c.err);
+  }
+}
+
 TEST_F(HeadlessRunTest, AReportThatCannotBeWrittenIsAFailure) {
   for (HeadlessReport report : {HeadlessReport::console, HeadlessReport::json}) {
     FILE* full = std::fopen("/dev/full", "w");
@@ -186,6 +208,114 @@ TEST_F(HeadlessRunTest, AReportThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(case_err.text(), "heatstrip: cannot write the report to standard output\n");
     std::fclose(full);
   }
+}
+
+/* Watches */
+
+struct HeadlessWatchTest : HeadlessRunTest {
+  int run_watch(HeadlessReport report, bool terminal = false, FILE* to = nullptr) {
+    HeadlessRun request = request_for(report, 5, 1, tree.root());
+    request.plan.watch = true;
+    request.terminal = terminal;
+    request.on_sample = [this](const MonitorState&) { ++recorded; };
+    HeadlessClock clock = fake.clock();
+    clock.wall_ms = [this] { return 1772366400000 + std::int64_t((fake.time - 100.0) * 1000); };
+    return run_headless(request, clock, to ? to : out.file(), err.file());
+  }
+  int recorded = 0;
+};
+
+std::vector<nlohmann::json> json_lines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  size_t at = 0;
+  for (size_t end; (end = text.find('\n', at)) != text.npos; at = end + 1) {
+    lines.push_back(nlohmann::json::parse(text.substr(at, end - at)));
+  }
+  EXPECT_EQ(at, text.size()) << "every line whole";
+  return lines;
+}
+
+// A line per reading until the stop, and nothing else; a read that failed is null.
+TEST_F(HeadlessWatchTest, JsonWritesALinePerReadingUntilTheStop) {
+  fake.stop_at = 4;
+  fake.between = [this](int wait_number) {
+    tree.write("class/thermal/thermal_zone0/temp",
+               wait_number == 2 ? "garbage\n" : std::to_string(40000 + 1000 * wait_number) + "\n");
+  };
+  EXPECT_EQ(run_watch(HeadlessReport::json), 0);
+  EXPECT_EQ(fake.deadlines, (std::vector<double>{101, 102, 103, 104}));
+  const std::vector<nlohmann::json> lines = json_lines(out.text());
+  ASSERT_EQ(lines.size(), 4u);
+  const std::string text = out.text();
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            R"({"time":"2026-03-01T12:00:00.000Z","sample":1,"zones":[{"name":"x86_pkg_temp","celsius":40.0},)"
+            R"({"name":"Composite","celsius":60.0}]})");
+  EXPECT_EQ(lines[1]["time"], "2026-03-01T12:00:01.250Z");
+  const std::vector<nlohmann::json> expected = {40.0, 41.0, nullptr, 43.0};
+  for (size_t k = 0; k < lines.size(); ++k) {
+    EXPECT_EQ(lines[k]["sample"], k + 1);
+    EXPECT_EQ(lines[k]["zones"][0]["celsius"], expected[k]) << k;
+  }
+  EXPECT_EQ(recorded, 4) << "every reading recorded";
+  EXPECT_EQ(err.text(), "");
+}
+
+// The table of the first zone's readings 40, 41, … after `taken` readings.
+std::string rising_table(int taken) {
+  const char* rows[] = {
+      "x86_pkg_temp           40.0C   40.0C   40.0C  ▅\n"
+      "Composite              60.0C   60.0C   60.0C  ▅\n",
+      "x86_pkg_temp           41.0C   40.0C   41.0C  ▁█\n"
+      "Composite              60.0C   60.0C   60.0C  ▅▅\n",
+      "x86_pkg_temp           42.0C   40.0C   42.0C  ▁▅█\n"
+      "Composite              60.0C   60.0C   60.0C  ▅▅▅\n",
+  };
+  return header + rows[taken - 1] + "2 zone(s) sampled " + std::to_string(taken) + " time(s)\n";
+}
+
+TEST_F(HeadlessWatchTest, ConsoleElsewhereThanATerminalPrintsTheFinalTableOnly) {
+  fake.stop_at = 3;
+  EXPECT_EQ(run_watch(HeadlessReport::console), 0);
+  EXPECT_EQ(out.text(), rising_table(3));
+  EXPECT_EQ(err.text(), "");
+}
+
+TEST_F(HeadlessWatchTest, ConsoleOnATerminalRedrawsTheTableInPlace) {
+  fake.stop_at = 2;
+  EXPECT_EQ(run_watch(HeadlessReport::console, true), 0);
+  const std::string home_and_clear = "\033[H\033[2J";
+  EXPECT_EQ(out.text(), home_and_clear + "watching: 1 samples, next in 1 s...\n" + rising_table(1) + home_and_clear +
+                            "watching: 2 samples, next in 1 s...\n" + rising_table(2) + home_and_clear +
+                            rising_table(2));
+}
+
+TEST_F(HeadlessWatchTest, NoSensorEndsAtOnce) {
+  tree.remove("class");
+  for (HeadlessReport report : {HeadlessReport::json, HeadlessReport::console}) {
+    MemoryFile case_out, case_err;
+    HeadlessRun request = request_for(report, 5, 1, tree.root());
+    request.plan.watch = true;
+    FakeClock clock;
+    EXPECT_EQ(run_headless(request, clock.clock(), case_out.file(), case_err.file()), 0);
+    EXPECT_TRUE(clock.deadlines.empty());
+    EXPECT_EQ(report == HeadlessReport::json ? case_err.text() : case_out.text(), no_sensor_lines);
+    EXPECT_EQ(report == HeadlessReport::json ? case_out.text() : case_err.text(), "");
+  }
+}
+
+// A reader that went away ends the watch: it would otherwise read and write into nothing
+// for ever.
+TEST_F(HeadlessWatchTest, AnOutputThatCannotBeWrittenEndsTheWatch) {
+  for (HeadlessReport report : {HeadlessReport::json, HeadlessReport::console}) {
+    FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    fake.deadlines.clear();
+    EXPECT_EQ(run_watch(report, true, full), 1);
+    EXPECT_TRUE(fake.deadlines.empty()) << "the first reading could not be written";
+    std::fclose(full);
+  }
+  EXPECT_EQ(err.text(), "heatstrip: cannot write the report to standard output\n"
+                        "heatstrip: cannot write the report to standard output\n");
 }
 
 }  // namespace

@@ -17,10 +17,13 @@ const std::string heatstrip_usage = expected_usage::usage(
     "app options:\n"
     "  --distinct             each sensor once, under a name that tells it apart\n"
     "  --hide PATTERN         leave out sensors whose name matches (glob; repeatable)\n"
-    "  --samples N            readings per sensor, 1..64 (default 5)\n"
-    "  --every SECONDS        whole seconds between readings, 0..3600 (default 1)\n"
+    "  --samples N            readings per sensor, 1..64 (default 5); a watch has no count\n"
+    "  --every SECONDS        whole seconds between readings, 0..3600 (default 1), 1 or more in a watch\n"
+    "  --watch                read until stopped (Stop, closing the window, SIGINT/SIGTERM)\n"
+    "  --span DURATION        how far back a watch's chart reaches, 10s..24h (default 10m)\n"
+    "  --record FILE.csv      append every reading as a CSV row (- for standard output)\n"
     "  --console              no window: take the run, print the table, exit\n"
-    "  --json                 like --console, but one JSON document on stdout\n",
+    "  --json                 like --console, but JSON on stdout (a watch: a line a reading)\n",
     expected_usage::heatstrip_logging);
 
 // The parse with the application's own settings, which its table writes to.
@@ -119,6 +122,71 @@ TEST(HeatstripOptions, RunNumbersAreTakenStrictly) {
   check_values(set_every, &RunPlan::interval_s,
                {{"0", 0}, {"3600", 3600}, {"10", 10}, {"3601", {}}, {"-1", {}}, {"1.5", {}}, {"1e3", {}}, {"ten", {}}},
                "--every", "want whole seconds, 0..3600");
+}
+
+TEST(HeatstripOptions, WatchSpanAndRecord) {
+  const Parsed parsed = parse({"--watch", "--span", "2h", "--every=5", "--record", "heat.csv"});
+  EXPECT_EQ(parsed.result, 0);
+  EXPECT_TRUE(parsed.own.plan.watch);
+  EXPECT_EQ(parsed.own.plan.span_s, 7200);
+  EXPECT_EQ(parsed.own.plan.interval_s, 5);
+  EXPECT_EQ(parsed.own.record_path, "heat.csv");
+  EXPECT_EQ(options_conflict(parsed.own, parsed.options), std::nullopt);
+  const Parsed none = parse({});
+  EXPECT_FALSE(none.own.plan.watch);
+  EXPECT_EQ(none.own.plan.span_s, 600) << "ten minutes";
+  EXPECT_EQ(none.own.record_path, "");
+
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--watch", "--span"}, "--span needs a duration"},
+           {{"--span="}, "--span needs a duration"},
+           {{"--record"}, "--record needs a file"},
+       }) {
+    const Parsed bad = parse(args);
+    EXPECT_EQ(bad.result, 2) << message;
+    EXPECT_EQ(bad.err, "error: " + message + "\n" + heatstrip_usage);
+  }
+}
+
+TEST(HeatstripOptions, SpansAreWholeNumbersWithAUnitFromTenSecondsToADay) {
+  const std::vector<std::pair<const char*, std::optional<int>>> cases = {
+      {"10s", 10},    {"30s", 30},    {"10m", 600},  {"2h", 7200},    {"24h", 86400},  {"1440m", 86400},
+      {"86400s", 86400}, {"05m", 300}, {"9s", {}},    {"5s", {}},      {"25h", {}},     {"1441m", {}},
+      {"86401s", {}}, {"x", {}},      {"10", {}},    {"s", {}},       {"10S", {}},     {"1.5h", {}},
+      {"-10m", {}},   {"+10m", {}},   {"10 m", {}},  {"10d", {}},     {"99999999999h", {}},
+  };
+  for (const auto& [value, seconds] : cases) {
+    SCOPED_TRACE(value);
+    RunPlan plan;
+    const std::optional<std::string> message = set_span(plan, value);
+    if (seconds) {
+      EXPECT_EQ(message, std::nullopt);
+      EXPECT_EQ(plan.span_s, *seconds);
+    } else {
+      EXPECT_EQ(message, "invalid --span '" + std::string(value) + "' (want 10s..24h, as 30s, 10m or 2h)");
+      EXPECT_EQ(plan.span_s, RunPlan{}.span_s);
+    }
+  }
+}
+
+TEST(HeatstripOptions, WatchConflicts) {
+  const std::vector<std::pair<std::vector<std::string>, std::optional<std::string>>> cases = {
+      {{"--watch", "--every", "1", "--console"}, std::nullopt},
+      {{"--watch", "--samples", "5"}, "--watch and --samples exclude each other: a watch has no count"},
+      {{"--samples=64", "--json", "--watch"}, "--watch and --samples exclude each other: a watch has no count"},
+      {{"--watch", "--every", "0"}, "--watch needs --every 1 or more (a watch without a pause would spin)"},
+      {{"--span", "1h"}, "--span needs --watch"},
+      {{"--json", "--record", "-"}, "--json and --record - both write to standard output"},
+      {{"--console", "--record", "-"}, std::nullopt},
+      {{"--json", "--record", "heat.csv"}, std::nullopt},
+      {{"--every", "0", "--record", "-"}, std::nullopt},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Parsed parsed = parse(args);
+    ASSERT_EQ(parsed.result, 0);
+    EXPECT_EQ(options_conflict(parsed.own, parsed.options), message);
+  }
 }
 
 TEST(HeatstripOptions, ConflictsWithoutAWindow) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/monitor/json_report.h"
+#include "tests/unit/app/filled_samples.h"
 
 namespace {
 
@@ -13,14 +14,12 @@ std::unique_ptr<MonitorState> state_with(const std::vector<std::string>& names,
                                          const std::vector<std::vector<double>>& readings, int wanted) {
   auto state = std::make_unique<MonitorState>();
   state->plan = {wanted, 2};
-  state->samples_taken = readings.empty() ? 0 : int(readings[0].size());
   state->sensors.resize(names.size());
-  state->samples.resize(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     state->sensors[i].name = names[i];
     state->sensors[i].path = "/sys/class/hwmon/hwmon" + std::to_string(i) + "/temp1_input";
-    for (size_t k = 0; k < readings[i].size(); ++k) state->samples[i][k] = readings[i][k];
   }
+  fill_samples(*state, readings);
   return state;
 }
 

@@ -55,7 +55,7 @@ TEST_F(Actions, SelftestLeavesALiveRunAlone) {
   ASSERT_TRUE(state->live);
   run_selftest(view);
   EXPECT_TRUE(state->live);
-  EXPECT_EQ(state->samples_taken, 1);
+  EXPECT_EQ(state->samples.taken, 1);
   EXPECT_EQ(shown_zones(*state)[0].name, "x86_pkg_temp");
   EXPECT_EQ(shown_zones(*state)[1].name, "Composite");
   EXPECT_EQ(recorder.status.size(), 1u);

@@ -27,7 +27,7 @@ TEST_F(Sampling, LiveRunTakesOneReadingPerDueTime) {
   EXPECT_EQ(recorder.repaints, 1);
 
   live_tick(*state, view, 100.9);  // not due yet
-  EXPECT_EQ(state->samples_taken, 1);
+  EXPECT_EQ(state->samples.taken, 1);
   EXPECT_EQ(recorder.repaints, 1);
 
   // Late ticks: the schedule stays on the grid of the first due time.
@@ -78,7 +78,7 @@ TEST_F(Sampling, IntervalZeroTakesEveryReadingBeforeReturning) {
   recorder.interval = "0";
   sample_now(*state, view, recorder.plan(), 0.0, two_zones);
   EXPECT_FALSE(state->live);
-  EXPECT_EQ(state->samples_taken, 3);
+  EXPECT_EQ(state->samples.taken, 3);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{
                                  "progress: report complete",
                                  "status: zones 2 | samples 3/3 | interval 0 s | hottest Composite 60.0 C",
@@ -90,12 +90,12 @@ TEST_F(Sampling, IntervalZeroTakesEveryReadingBeforeReturning) {
 TEST_F(Sampling, SampleNowDuringARunStartsOver) {
   sample_now(*state, view, recorder.plan(), 10.0, two_zones);
   live_tick(*state, view, 11.0);
-  ASSERT_EQ(state->samples_taken, 2);
+  ASSERT_EQ(state->samples.taken, 2);
   recorder.count = "3";
   recorder.interval = "2";
   sample_now(*state, view, recorder.plan(), 11.5, two_zones);
   EXPECT_TRUE(state->live);
-  EXPECT_EQ(state->samples_taken, 1);
+  EXPECT_EQ(state->samples.taken, 1);
   EXPECT_EQ(state->next_due, 13.5);
   EXPECT_EQ(shown_zones(*state)[0].readings.size(), 1u);
   EXPECT_EQ(recorder.progress.back(), "sampling live: 1/3 samples, next in 2 s...");
@@ -125,7 +125,7 @@ TEST_F(Sampling, FailedReadsRepeatTheFirstReading) {
   live_tick(*state, view, 2.0);
 
   ASSERT_FALSE(state->live);
-  const std::vector<ZoneView> shown = shown_zones(*state);
+  const ShownZones shown = shown_zones(*state);
   ASSERT_EQ(shown.size(), 6u);
   const std::vector<std::vector<double>> expected = {
       {40, 50, 50}, {41, 41, 41}, {42, 42, 42}, {43, 43, 43}, {44, 44, 44}, {45, 45, 45},
@@ -153,6 +153,43 @@ TEST_F(Sampling, NoSensorReport) {
                                  "repaint",
                              }));
   EXPECT_EQ(recorder.last_report.footer, state->summary);
+}
+
+// Sensors there are, but --hide left out every one of them: the report says so rather
+// than that the box has none.
+TEST_F(Sampling, EverySensorHidden) {
+  struct Case {
+    const char* what;
+    SensorChoice choice;
+    bool zone_unreadable;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"both", {false, {"*"}}, false, "heatstrip: all 2 sensors are hidden by --hide"},
+      {"both by two patterns, distinct names", {true, {"x86*", "nvme *"}}, false,
+       "heatstrip: all 2 sensors are hidden by --hide"},
+      {"one hidden, the other unreadable", {false, {"Composite"}}, true,
+       "heatstrip: the only sensor is hidden by --hide"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SysfsTree tree(two_zones);
+    if (c.zone_unreadable) tree.write("class/thermal/thermal_zone0/temp", "none\n");
+    MonitorState run;
+    run.sensor_choice = c.choice;
+    RecordingView seen;
+    sample_now(run, seen.view(), seen.plan(), 0.0, tree.root());
+    EXPECT_FALSE(run.live);
+    EXPECT_EQ(seen.console(), c.line + "\n");
+    EXPECT_EQ(run.summary, c.line);
+    EXPECT_EQ(seen.events, (std::vector<std::string>{
+                               "progress: all sensors hidden by --hide",
+                               "status: zones 0 | samples 0/5 | interval 1 s | no report yet",
+                               "report",
+                               "repaint",
+                           }));
+    EXPECT_EQ(seen.last_report.footer, c.line);
+  }
 }
 
 TEST_F(Sampling, EmptyHooksAreSkipped) {

@@ -76,6 +76,10 @@ TEST(ReadNameFile, KeepsTheFirstLineAsItIs) {
       {std::string("ab\0cd\n", 6), "ab"},
       {"\xff\xfe odd\n", "\xff\xfe odd"},
       {std::string(120, 'L') + "\n", std::string(95, 'L')},
+      // Cut at 95 bytes, but never inside a character.
+      {std::string(94, 'L') + "\xc3\xa9\n", std::string(94, 'L')},
+      {std::string(93, 'L') + "\xc3\xa9xyz\n", std::string(93, 'L') + "\xc3\xa9"},
+      {std::string(95, 'L') + "\n", std::string(95, 'L')},
       {"", ""},
       {"\n", ""},
   };

@@ -64,43 +64,91 @@ TEST(NaturalOrder, NumbersCompareByValue) {
   EXPECT_FALSE(natural_less("temp3", "temp3"));
 }
 
-TEST(TellingSuffixes, KeepThePartOfEachDeviceThatDiffers) {
+TEST(DevicePathOrder, PciAddressesReadAsHex) {
+  struct Case {
+    const char* less;
+    const char* more;
+  };
+  const Case cases[] = {
+      {"/sys/devices/pci0000:00/0000:00:09.0", "/sys/devices/pci0000:00/0000:00:0a.0"},
+      {"/sys/devices/pci0000:00/0000:00:0a.0", "/sys/devices/pci0000:00/0000:00:12.0"},
+      {"/sys/devices/pci0000:00/0000:00:01.1/0000:09:00.0", "/sys/devices/pci0000:00/0000:00:01.1/0000:0a:00.0"},
+      {"/sys/devices/pci0000:40/0000:40:01.1", "/sys/devices/pci0000:c0/0000:c0:01.1"},
+      {"/sys/devices/pci0000:00/0000:00:1f.3", "/sys/devices/pci0000:00/0000:00:1F.4"},  // either case
+      // Other numbers stay decimal.
+      {"/sys/devices/platform/coretemp.2", "/sys/devices/platform/coretemp.10"},
+      {"/sys/devices/platform/nct6775.656", "/sys/devices/platform/nct6775.2592"},
+      {"/sys/devices/pci0000:00/0000:00:18.3", "/sys/devices/platform/coretemp.0"},
+      {"/sys/devices/pci0000:00", "/sys/devices/pci0000:00/0000:00:18.3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(device_path_less(c.less, c.more)) << c.less << " < " << c.more;
+    EXPECT_FALSE(device_path_less(c.more, c.less)) << c.more << " < " << c.less;
+  }
+}
+
+// Chips come in the order of their devices, whatever their hwmon numbers.
+TEST(DevicePathOrder, OrdersTheChips) {
+  const std::string pci = "/sys/devices/pci0000:00/0000:00:";
+  std::vector<SensorRecord> records;
+  for (const char* function : {"12.0", "0a.0", "09.0"}) {
+    SensorRecord input;
+    input.source = SensorSource::hwmon;
+    input.dir = "/sys/class/hwmon/hwmon" + std::to_string(records.size());
+    input.stem = "temp1";
+    input.device = pci + function;
+    records.push_back(input);
+  }
+  sort_in_natural_order(records);
+  std::vector<std::string> devices;
+  for (const SensorRecord& record : records) devices.push_back(record.device.substr(pci.size()));
+  EXPECT_EQ(devices, (std::vector<std::string>{"09.0", "0a.0", "12.0"}));
+}
+
+TEST(ChipTitles, KeepThePartOfEachDeviceThatDiffersAndStaysPut) {
   struct Case {
     const char* what;
+    const char* chip;
     std::vector<std::string> devices;
-    std::vector<std::string> suffixes;
+    std::vector<std::string> titles;
   };
   const std::string pci = "/sys/devices/pci0000:00/0000:00:01.1/";
   const Case cases[] = {
-      {"nvme controllers", {pci + "0000:01:00.0/nvme/nvme0", pci + "0000:04:00.0/nvme/nvme1"}, {"0", "1"}},
-      {"one digit against two", {pci + "nvme/nvme1", pci + "nvme/nvme10"}, {"1", "10"}},
-      {"platform devices", {"/sys/devices/platform/coretemp.0", "/sys/devices/platform/coretemp.1"}, {"0", "1"}},
-      {"Super-I/O ports", {"/sys/devices/platform/nct6775.656", "/sys/devices/platform/nct6775.2592"}, {"656", "2592"}},
+      // The controller numbers are the kernel's probe order; the PCI functions stay.
+      {"nvme controllers", "nvme", {pci + "0000:01:00.0/nvme/nvme0", pci + "0000:04:00.0/nvme/nvme1"},
+       {"nvme-01", "nvme-04"}},
+      {"nvme controllers numbered the other way", "nvme",
+       {pci + "0000:01:00.0/nvme/nvme1", pci + "0000:04:00.0/nvme/nvme0"}, {"nvme-01", "nvme-04"}},
+      {"a bus number of two digits", "nvme", {pci + "0000:10:00.0/nvme/nvme0", pci + "0000:11:00.0/nvme/nvme1"},
+       {"nvme-10", "nvme-11"}},
+      {"graphics cards", "amdgpu", {pci + "0000:0b:00.0/drm/card0", pci + "0000:0c:00.0/drm/card1"},
+       {"amdgpu-0b", "amdgpu-0c"}},
       // Hex digits stay whole, and the shared ":00.0" goes.
-      {"PCI functions", {pci + "0000:0b:00.0", pci + "0000:0c:00.0"}, {"0b", "0c"}},
-      {"i2c clients", {"/sys/devices/i2c-0/0-0048", "/sys/devices/i2c-0/0-0049"}, {"0048", "0049"}},
-      {"same last component", {"/t/hwmon/hwmon0/device", "/t/hwmon/hwmon1/device"}, {"0", "1"}},
-      {"one device twice", {"/sys/devices/platform/a.1", "/sys/devices/platform/a.1"}, {"", ""}},
+      {"PCI functions", "amdgpu", {pci + "0000:0b:00.0", pci + "0000:0c:00.0"}, {"amdgpu-0b", "amdgpu-0c"}},
+      // Radios whose hardware monitor hangs off the wireless phy, as mt76's do.
+      {"wireless radios", "mt76", {pci + "0000:02:00.0/ieee80211/phy1", pci + "0000:03:00.0/ieee80211/phy0"},
+       {"mt76-02", "mt76-03"}},
+      // Chips without a device are told apart by nothing that lasts: make_names_unique numbers them.
+      {"virtual chips", "hwmon", {"/sys/devices/virtual/hwmon/hwmon1", "/sys/devices/virtual/hwmon/hwmon10"},
+       {"hwmon", "hwmon"}},
+      {"platform devices", "coretemp", {"/sys/devices/platform/coretemp.0", "/sys/devices/platform/coretemp.1"},
+       {"coretemp0", "coretemp1"}},
+      {"Super-I/O ports", "nct6798", {"/sys/devices/platform/nct6775.656", "/sys/devices/platform/nct6775.2592"},
+       {"nct6798-656", "nct6798-2592"}},
+      {"i2c clients", "lm75", {"/sys/devices/i2c-0/0-0048", "/sys/devices/i2c-0/0-0049"}, {"lm75-0048", "lm75-0049"}},
+      {"i2c clients of a letter-ended chip", "tmp", {"/sys/devices/i2c-0/0-0048", "/sys/devices/i2c-0/0-0049"},
+       {"tmp-0048", "tmp-0049"}},
+      {"same last component", "x", {"/t/hwmon/hwmon0/device", "/t/hwmon/hwmon1/device"}, {"x0", "x1"}},
+      {"one device twice", "a", {"/sys/devices/platform/a.1", "/sys/devices/platform/a.1"}, {"a", "a"}},
       {"two of three on one device",
+       "a",
        {"/sys/devices/platform/a.1", "/sys/devices/platform/a.2", "/sys/devices/platform/a.1"},
-       {"1", "2", "1"}},
-      {"a single device", {"/sys/devices/platform/a.1"}, {""}},
+       {"a1", "a2", "a1"}},
+      {"a single device", "nvme", {pci + "0000:01:00.0/nvme/nvme0"}, {"nvme"}},
+      {"a digit-ended chip", "nct6798", {"/sys/devices/platform/a.1", "/sys/devices/platform/a.2"},
+       {"nct6798-1", "nct6798-2"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(telling_suffixes(c.devices), c.suffixes) << c.what;
-}
-
-TEST(ChipWithSuffix, DigitsJoinALetterEndedName) {
-  struct Case {
-    const char* chip;
-    const char* suffix;
-    const char* titled;
-  };
-  const Case cases[] = {
-      {"nvme", "0", "nvme0"},          {"coretemp", "1", "coretemp1"},
-      {"nct6798", "656", "nct6798-656"}, {"amdgpu", "0b", "amdgpu-0b"},
-      {"nvme", "", "nvme"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(chip_with_suffix(c.chip, c.suffix), c.titled);
+  for (const Case& c : cases) EXPECT_EQ(chip_titles(c.chip, c.devices), c.titles) << c.what;
 }
 
 TEST(MakeNamesUnique, RepeatsAreNumberedAndEveryNameFitsItsSlot) {
@@ -111,6 +159,13 @@ TEST(MakeNamesUnique, RepeatsAreNumberedAndEveryNameFitsItsSlot) {
       "x", "y", "x (2)", std::string(95, 'n'), std::string(91, 'n') + " (2)", "x (3)",
   };
   EXPECT_EQ(names, expected);
+
+  // Cut where a whole character ends: "é" is two bytes.
+  std::string accents;
+  while (accents.size() < 100) accents += "\xc3\xa9";
+  std::vector<std::string> accented = {"xy" + accents, "xy" + accents};
+  make_names_unique(accented);
+  EXPECT_EQ(accented, (std::vector<std::string>{"xy" + accents.substr(0, 92), "xy" + accents.substr(0, 88) + " (2)"}));
 }
 
 TEST(IsHidden, ShellGlobsOnTheWholeName) {
@@ -228,10 +283,10 @@ const std::vector<Shown> two_of_each_distinct = {
     {"acpitz zone1", "/class/thermal/thermal_zone1/temp"},
     {"x86_pkg_temp", "/class/thermal/thermal_zone2/temp"},
     {"iwlwifi_1", "/class/thermal/thermal_zone10/temp"},
-    {"nvme0 Composite", "/class/hwmon/hwmon6/temp1_input"},
-    {"nvme0 Sensor 1", "/class/hwmon/hwmon6/temp2_input"},
-    {"nvme1 Composite", "/class/hwmon/hwmon2/temp1_input"},
-    {"nvme1 Sensor 1", "/class/hwmon/hwmon2/temp2_input"},
+    {"nvme-01 Composite", "/class/hwmon/hwmon6/temp1_input"},
+    {"nvme-01 Sensor 1", "/class/hwmon/hwmon6/temp2_input"},
+    {"nvme-04 Composite", "/class/hwmon/hwmon2/temp1_input"},
+    {"nvme-04 Sensor 1", "/class/hwmon/hwmon2/temp2_input"},
     {"coretemp0 Package id 0", "/class/hwmon/hwmon4/temp1_input"},
     {"coretemp0 Core 0", "/class/hwmon/hwmon4/temp2_input"},
     {"coretemp0 Core 8", "/class/hwmon/hwmon4/temp10_input"},
@@ -325,8 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"rpi3_einval", "real/rpi3-arm64-temp-einval", distinct, {}},
         TreeCase{"vps", "real/vps-kvm-no-sensors", distinct, {}},
         TreeCase{"two_of_each_distinct", "machines/two-of-each", distinct, two_of_each_distinct},
-        TreeCase{"two_of_each_distinct_hide", "machines/two-of-each", hiding(true, {"nvme1 *", "*AUXTIN*"}),
-                 without(two_of_each_distinct, {"nvme1 Composite", "nvme1 Sensor 1", "nct6798-656 AUXTIN0",
+        TreeCase{"two_of_each_distinct_hide", "machines/two-of-each", hiding(true, {"nvme-04 *", "*AUXTIN*"}),
+                 without(two_of_each_distinct, {"nvme-04 Composite", "nvme-04 Sensor 1", "nct6798-656 AUXTIN0",
                                                 "nct6798-2592 AUXTIN0"})},
         // 41 readable inputs, 32 slots: counted with the mirror in the default, without it
         // under distinct names, and without the hidden ones, which free their slots.
@@ -353,17 +408,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"it8728 temp2", "/class/hwmon/hwmon1/temp2_input"}}}),
     [](const testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
 
-TEST(DistinctNames, StayWhenTheHwmonNumbersChange) {
-  const std::vector<Shown> before = shown("machines/two-of-each", distinct);
-  const std::vector<Shown> after = shown("machines/two-of-each-renumbered", distinct);
-  EXPECT_EQ(names_of(after), names_of(before));
-  // The same sensors behind the names: the readings of each name agree.
-  const std::vector<SensorRecord> a = discover_sensors(fixture_tree("machines/two-of-each"), distinct);
-  const std::vector<SensorRecord> b = discover_sensors(fixture_tree("machines/two-of-each-renumbered"), distinct);
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(a[i].first_reading, b[i].first_reading) << before[i].name;
-  // The default order follows the numbers, so it does change.
-  EXPECT_NE(names_of(shown("machines/two-of-each", plain)), names_of(shown("machines/two-of-each-renumbered", plain)));
+// Other boots of the machine: other hwmon numbers, and on the last one the NVMe
+// controllers numbered the other way round.
+TEST(DistinctNames, StayFromBootToBoot) {
+  const char boot[] = "machines/two-of-each";
+  const std::vector<Shown> before = shown(boot, distinct);
+  const std::vector<SensorRecord> a = discover_sensors(fixture_tree(boot), distinct);
+  for (const char* other : {"machines/two-of-each-renumbered", "machines/two-of-each-reprobed"}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(names_of(shown(other, distinct)), names_of(before));
+    // The same sensors behind the names: the readings of each name agree.
+    const std::vector<SensorRecord> b = discover_sensors(fixture_tree(other), distinct);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(a[i].first_reading, b[i].first_reading) << before[i].name;
+    // The default order follows the numbers, so it does change.
+    EXPECT_NE(names_of(shown(boot, plain)), names_of(shown(other, plain)));
+  }
 }
 
 TEST(DistinctNames, AreUniqueAndFitTheirSlots) {
@@ -381,9 +441,13 @@ TEST(DistinctNames, AreUniqueAndFitTheirSlots) {
   }
   std::vector<std::string> names;
   for (const SensorRecord& sensor : discover_sensors(tree.root(), distinct)) names.push_back(sensor.name);
-  const std::string cut_label = long_label.substr(0, 95 - std::string("hwmon0 ").size());
-  EXPECT_EQ(names, (std::vector<std::string>{"hwmon0 same temp1", "hwmon0 same temp2", "hwmon0 " + cut_label,
-                                             "hwmon1 same temp1", "hwmon1 same temp2", "hwmon1 " + cut_label}));
+  // Nothing but their hwmon numbers tells the chips apart, and those change from boot
+  // to boot: the second chip's names are numbered instead.
+  const std::string cut_label = long_label.substr(0, 95 - std::string("hwmon ").size());
+  const std::string cut_repeat = long_label.substr(0, 95 - std::string("hwmon ").size() - std::string(" (2)").size());
+  EXPECT_EQ(names, (std::vector<std::string>{"hwmon same temp1", "hwmon same temp2", "hwmon " + cut_label,
+                                             "hwmon same temp1 (2)", "hwmon same temp2 (2)",
+                                             "hwmon " + cut_repeat + " (2)"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/monitor/selftest.h"
 #include "app/monitor/zone_report.h"
 #include "tests/support/memory_file.h"
+#include "tests/unit/app/filled_samples.h"
 
 namespace {
 
@@ -75,6 +76,27 @@ TEST(ZoneTable, ConsoleTextByteForByte) {
             "selftest: ok (1 mock zones x 2 samples)\n");
 }
 
+// Names hold whatever a driver wrote: the table shows control bytes escaped, and pads by
+// characters, so the numbers of names beyond ASCII stay in their columns.
+TEST(ZoneTable, NamesCannotMoveTheCursorAndLineUp) {
+  Zones t;
+  t.add("Temp\xc3\xa9rature", {40});
+  t.add("\xe2\x82\xac-chip", {41});
+  t.add("esc\x1b[2Jcr\rtab\t", {42});
+  t.add("bad\xff", {43});
+  EXPECT_EQ(zone_table_text(t.views, false),
+            "zone                     cur     min     max  history\n"
+            "Temp\xc3\xa9rature            40.0C   40.0C   40.0C  ▅\n"
+            "\xe2\x82\xac-chip" "                 41.0C   41.0C   41.0C  ▅\n"
+            "esc\\x1b[2Jcr\\x0dtab\\x09   42.0C   42.0C   42.0C  ▅\n"
+            "bad\\xff                43.0C   43.0C   43.0C  ▅\n"
+            "4 zone(s) sampled 1 time(s)\n");
+  // A column as wide as the widest name as shown: 23 characters.
+  EXPECT_EQ(widest_name_column(t.views), 23);
+  t.add("Temp\xc3\xa9rature \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", {44});
+  EXPECT_EQ(widest_name_column(t.views), 30) << "30 characters, 49 bytes";
+}
+
 TEST(ZoneTable, PrintWritesTheTextToTheStream) {
   Zones t;
   t.add("acpitz", {45});
@@ -96,11 +118,8 @@ TEST(ShownZones, TheRunsReadingsSoFarOrTheExampleData) {
   state.sensors.resize(2);
   state.sensors[0].name = "a";
   state.sensors[1].name = "b";
-  state.samples.assign(2, SampleRow{});
-  state.samples[0][0] = 1, state.samples[0][1] = 2, state.samples[0][2] = 3;
-  state.samples[1][0] = 4, state.samples[1][1] = 5;
-  state.samples_taken = 2;
-  std::vector<ZoneView> zones = shown_zones(state);
+  fill_samples(state, {{1, 2}, {4, 5}}, 3);
+  ShownZones zones = shown_zones(state);
   ASSERT_EQ(zones.size(), 2u);
   EXPECT_EQ(zones[1].name, "b");
   EXPECT_EQ(values_of(zones[1].readings), (std::vector<double>{4, 5}));

@@ -12,6 +12,7 @@
 
 #include "tests/unit/widgets/paint_fixture.h"
 #include "toolkit/widgets/graph.h"
+#include "toolkit/widgets/rolling_series.h"
 
 namespace {
 
@@ -98,6 +99,52 @@ TEST_P(GraphHover, EveryStepLooksAsAFullPaint) {
   paint(graph);
   on_motion(graph, plot.left + 101, plot.top + 60);
   EXPECT_EQ(differing(graph), 0) << "after new data";
+}
+
+// The same over rolling series of many points a pixel, through zoom, pan and new readings,
+// zooming in until the points are drawn as lines again.
+TEST_P(GraphHover, DenseSeriesThroughZoomPanAndNewReadings) {
+  use_look(GetParam().themed, GetParam().rounded);
+  Graph graph = make(make_graph, 20, 30, 440, 220);
+  graph.series.clear();
+  std::vector<RollingSeries> rings(3, RollingSeries(30000));
+  for (int n = 0; n < 40000; ++n) {
+    for (size_t k = 0; k < rings.size(); ++k) rings[k].append(40 + 10 * k + (n * (k + 3)) % 17);
+  }
+  const Rgb colours[] = {{200, 60, 60}, {60, 160, 60}, {60, 60, 200}};
+  for (size_t k = 0; k < rings.size(); ++k)
+    add_rolling_series(graph, "ring" + std::to_string(k), colours[k], &rings[k]);
+  graph.x_label_of = [&](int i) { return std::to_string(rings[0].first_number() + i); };
+  auto repaint = [&] {
+    XClearWindow(display, window);
+    paint(graph);
+  };
+  repaint();
+  const PlotBox plot = graph.picture.layout.plot;
+  auto hover_here = [&](int x, int y, const char* where) {
+    SCOPED_TRACE(where);
+    on_motion(graph, x, y);
+    EXPECT_EQ(differing(graph), 0);
+  };
+  hover_here(plot.left + 50, plot.top + 40, "over the envelope");
+  hover_here(plot.right - 5, plot.top + 80, "near the newest points");
+
+  for (int step = 0; step < 22; ++step) {
+    on_press(graph, plot.left + plot.width / 3, plot.top + 20, 4);
+    repaint();
+    hover_here(plot.left + 60 + step, plot.top + 30, "zoomed in");
+  }
+  ASSERT_LT(graph.view_count, plot.width) << "zoomed in until the points are lines again";
+  on_press(graph, plot.left + 100, plot.top + 50, 1);
+  on_motion(graph, plot.left + 60, plot.top + 50);
+  on_release(graph, 1);
+  repaint();
+  hover_here(plot.left + 61, plot.top + 52, "after a pan");
+  for (int step = 0; step < 12; ++step) on_press(graph, plot.left + 10, plot.top + 20, 5);
+  ASSERT_GT(visible_count(graph), plot.width) << "dense again";
+  for (RollingSeries& ring : rings) ring.append(95);
+  repaint();
+  hover_here(plot.right - 1, plot.top + 10, "zoomed out again, after a new reading");
 }
 
 const LookCase looks[] = {

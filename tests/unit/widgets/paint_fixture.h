@@ -96,6 +96,11 @@ class PaintTest : public ::testing::Test {
     return maker(display, screen, window, gc, &styles, x, y, width, height);
   }
 
+  void clear_to_white() {
+    XSetForeground(display, gc, WhitePixel(display, screen));
+    XFillRectangle(display, window, gc, 0, 0, 480, 360);
+  }
+
   uint32_t pixel_at(int x, int y) {
     XSync(display, False);
     XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);

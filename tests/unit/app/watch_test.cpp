@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/monitor/monitor_actions.h"
+#include "app/monitor/sampling.h"
+#include "tests/support/sysfs_tree.h"
+#include "tests/unit/app/recording_view.h"
+
+// Watches on a fake clock: the monotonic time is what the test hands the actions, the
+// wall clock a field the test moves.
+namespace {
+
+const std::string zone_temp = "class/thermal/thermal_zone0/temp";
+const std::string table_header = "zone                     cur     min     max  history\n";
+
+RunPlan watch_plan(int interval_s, int span_s) {
+  RunPlan plan;
+  plan.watch = true;
+  plan.interval_s = interval_s;
+  plan.span_s = span_s;
+  return plan;
+}
+
+// The clock labels are the machine's local time; the tests read them in UTC.
+struct UtcLabels {
+  std::string saved;
+  bool had = false;
+  UtcLabels() {
+    if (const char* tz = std::getenv("TZ")) saved = tz, had = true;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ~UtcLabels() {
+    if (had) {
+      setenv("TZ", saved.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+};
+
+struct Watch : ::testing::Test {
+  SysfsTree tree{fixture_tree("two_zones")};
+  std::unique_ptr<MonitorState> state = std::make_unique<MonitorState>();
+  RecordingView recorder;
+  MonitorView view = recorder.view();
+  std::int64_t wall_ms = 1772366400000;  // 2026-03-01T12:00:00Z
+  UtcLabels utc;
+
+  void SetUp() override {
+    state->wall_clock = [this] { return wall_ms; };
+  }
+  void start(const RunPlan& plan, double now = 100.0) {
+    sample_now(*state, view, plan, now, tree.root());
+    ASSERT_TRUE(state->live);
+  }
+  // The zone reads `celsius` from now on; each tick is one interval later on both clocks.
+  void tick_at(double now, int celsius) {
+    tree.write(zone_temp, std::to_string(celsius * 1000) + "\n");
+    wall_ms = 1772366400000 + std::int64_t((now - 100.0) * 1000);
+    live_tick(*state, view, now);
+  }
+};
+
+TEST_F(Watch, GoesOnPastTheLongestRunWithoutPrinting) {
+  start(watch_plan(1, 30));
+  EXPECT_EQ(recorder.progress.back(), "watching: 1 samples, next in 1 s...");
+  for (int k = 1; k < 100; ++k) tick_at(100.0 + k, 40);
+  EXPECT_TRUE(state->live);
+  EXPECT_EQ(state->samples.taken, 100);
+  EXPECT_EQ(state->next_due, 200.0);
+  EXPECT_EQ(recorder.progress.back(), "watching: 100 samples, next in 1 s...");
+  EXPECT_EQ(recorder.status.back(), "zones 2 | samples 100 | interval 1 s | hottest Composite 60.0 C");
+  EXPECT_EQ(recorder.console(), "") << "the table comes when the watch ends";
+  EXPECT_EQ(samples_kept(state->samples), watch_history_readings) << "the history is longer than the span";
+  EXPECT_EQ(recorder.last_report.series[0].readings.size(), 31u) << "30 s at 1 s, the newest included";
+}
+
+TEST_F(Watch, ReadingsKeepTheGridAndAStallLeavesOutWhatItMissed) {
+  start(watch_plan(2, 60));
+  tick_at(102.3, 41);  // late: the next one is still due on the grid
+  EXPECT_EQ(state->next_due, 104.0);
+  tick_at(103.9, 42);  // not due yet
+  EXPECT_EQ(state->samples.taken, 2);
+  tick_at(111.0, 43);  // due at 104; 106, 108 and 110 went by unread
+  EXPECT_EQ(state->samples.taken, 3);
+  EXPECT_EQ(state->next_due, 112.0);
+
+  const std::vector<std::vector<double>> due = {
+      // due, now, interval -> next due
+      {10, 10, 1, 11}, {10, 10.9, 1, 11}, {10, 11, 1, 12}, {10, 13.5, 1, 14}, {10, 19.99, 5, 20}, {10, 20, 5, 25},
+  };
+  for (const std::vector<double>& c : due) EXPECT_EQ(next_watch_due(c[0], c[1], c[2]), c[3]) << c[0] << " " << c[1];
+}
+
+TEST_F(Watch, TheChartShowsTheSpanWithClockTimes) {
+  start(watch_plan(1, 10));
+  for (int k = 1; k <= 10; ++k) tick_at(100.0 + k, 40 + k);
+  ReportContent chart = recorder.last_report;
+  ASSERT_EQ(chart.series.size(), 2u);
+  EXPECT_TRUE(chart.scrolls);
+  EXPECT_EQ(chart.first_sample, 1);
+  EXPECT_EQ(chart.series[0].readings.size(), 11u) << "the span's both ends";
+  EXPECT_EQ(chart.x_labels.front(), "12:00:00");
+  EXPECT_EQ(chart.x_labels.back(), "12:00:10");
+  EXPECT_DOUBLE_EQ(chart.y_min, 40 - 4.5);
+  EXPECT_DOUBLE_EQ(chart.y_max, 60 + 4.5);
+
+  // One more and the oldest drops out at the left.
+  tick_at(111.0, 30);
+  chart = recorder.last_report;
+  EXPECT_EQ(chart.first_sample, 2);
+  EXPECT_EQ(chart.series[0].readings.size(), 11u);
+  EXPECT_EQ(chart.series[0].readings.front(), 41);
+  EXPECT_EQ(chart.series[0].readings.back(), 30);
+  EXPECT_EQ(chart.x_labels.front(), "12:00:01");
+
+  // After a pause the readings from before it are older than the span: off the chart.
+  tree.write(zone_temp, "35000\n");
+  wall_ms += 3600 * 1000;
+  live_tick(*state, view, 112.0);
+  chart = recorder.last_report;
+  EXPECT_EQ(chart.first_sample, 13);
+  EXPECT_EQ(chart.series[0].readings, (std::vector<double>{35}));
+  EXPECT_EQ(chart.x_labels, (std::vector<std::string>{"13:00:11"}));
+  EXPECT_EQ(samples_kept(state->samples), 13) << "still kept, for the table's history";
+}
+
+TEST_F(Watch, SpansOfAnHourAndMoreAreLabelledInMinutes) {
+  start(watch_plan(60, 3600));
+  EXPECT_EQ(recorder.last_report.x_labels, (std::vector<std::string>{"12:00"}));
+  EXPECT_EQ(state->samples.capacity, 61);
+  // A short span keeps the table's history all the same.
+  start(watch_plan(2, 10));
+  EXPECT_EQ(state->samples.capacity, watch_history_readings);
+}
+
+// The list and the table: the latest reading, the lowest and highest of the whole watch,
+// the most recent readings as history.
+TEST_F(Watch, StopPrintsTheTableOfTheWholeWatch) {
+  start(watch_plan(1, 10));
+  tick_at(101.0, 90);  // the highest, long gone from the span by the end
+  for (int k = 2; k < 40; ++k) tick_at(100.0 + k, 40 + k % 2);
+  // The last 32 readings alternate 40, 41, …, 41.
+  std::string ramp, blocks, flat;
+  for (int k = 0; k < watch_history_readings; ++k) {
+    ramp += k % 2 == 0 ? "." : "@";
+    blocks += k % 2 == 0 ? "▁" : "█";
+    flat += "▅";
+  }
+  EXPECT_EQ(recorder.last_report.rows[0], (std::vector<std::string>{"x86_pkg_temp", "41.0", "40.0", "90.0", ramp}));
+  stop_sampling(*state, view);
+  EXPECT_FALSE(state->live);
+  EXPECT_EQ(recorder.console(), table_header + "x86_pkg_temp           41.0C   40.0C   90.0C  " + blocks +
+                                    "\nComposite              60.0C   60.0C   60.0C  " + flat +
+                                    "\n2 zone(s) sampled 40 time(s)\n");
+  EXPECT_EQ(state->summary, "2 zone(s) sampled 40 time(s)");
+  EXPECT_EQ(recorder.last_report.footer, "2 zone(s) sampled 40 time(s)");
+  EXPECT_EQ(recorder.progress.back(), "watch stopped");
+  const size_t printed = recorder.console().size();
+  stop_sampling(*state, view);
+  EXPECT_EQ(recorder.console().size(), printed) << "a second Stop does nothing";
+}
+
+TEST_F(Watch, ANewWatchOrExampleDataEndsTheOldOneWithItsTable) {
+  start(watch_plan(1, 10));
+  tick_at(101.0, 41);
+  start(watch_plan(1, 10), 102.0);
+  EXPECT_EQ(recorder.console(), table_header +
+                                    "x86_pkg_temp           41.0C   40.0C   41.0C  ▁█\n"
+                                    "Composite              60.0C   60.0C   60.0C  ▅▅\n"
+                                    "2 zone(s) sampled 2 time(s)\n");
+  EXPECT_EQ(state->samples.taken, 1) << "the new watch has its first reading";
+  show_example_data(*state, view, watch_plan(1, 10));
+  EXPECT_FALSE(state->live);
+  EXPECT_FALSE(state->plan.watch) << "the synthetic zones are a run";
+  EXPECT_NE(recorder.console().find("2 zone(s) sampled 1 time(s)\n"), std::string::npos);
+  EXPECT_EQ(recorder.status.back(), "zones 4 | samples 5/5 | interval 1 s | hottest nvme 57.0 C");
+}
+
+// A day at one reading a second holds no more than the span's readings.
+TEST_F(Watch, ADayKeepsOnlyItsSpan) {
+  MonitorView bare;
+  bare.out = nullptr;
+  sample_now(*state, bare, watch_plan(1, 600), 0.0, tree.root());
+  for (int k = 1; k < 86400; ++k) {
+    wall_ms += 1000;
+    live_tick(*state, bare, double(k));
+  }
+  EXPECT_EQ(state->samples.taken, 86400);
+  EXPECT_EQ(state->samples.times_ms.size(), 601u);
+  EXPECT_EQ(state->samples.readings.size(), 2u * 601);
+  EXPECT_LE(state->samples.readings.capacity(), 2u * 601) << "reserved once, never grown";
+  EXPECT_EQ(watch_chart(*state).x_labels.size(), 601u);
+  EXPECT_EQ(watch_chart(*state).x_labels.back(), "11:59:59") << "a day later, less the last second";
+}
+
+}  // namespace

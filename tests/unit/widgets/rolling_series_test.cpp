@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <random>
+
+#include "toolkit/widgets/rolling_series.h"
+
+namespace {
+
+const double missing = std::numeric_limits<double>::quiet_NaN();
+
+MinMax brute_min_max(const std::deque<double>& kept, int first, int end) {
+  MinMax range;
+  for (int i = std::max(first, 0); i < std::min(end, int(kept.size())); ++i) {
+    if (!std::isnan(kept[size_t(i)])) range.add(kept[size_t(i)]);
+  }
+  return range;
+}
+
+// Random readings, now and then a missing one, appended past the capacity several times
+// over; after each batch every kind of range is checked against a plain scan of the
+// points kept: short ones inside a leaf block, ones across block and ring boundaries,
+// the whole series and ranges that reach past either end.
+TEST(RollingSeries, RangesMatchAPlainScanWhileTheRingScrolls) {
+  struct Case {
+    int capacity;
+    int appends;
+  };
+  const Case cases[] = {
+      {1, 5}, {7, 30}, {8, 8}, {9, 100}, {100, 37}, {100, 1000}, {1000, 5000}, {1024, 5000}, {4099, 20000},
+  };
+  std::mt19937 random(20240601);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "capacity " << c.capacity << ", appends " << c.appends);
+    RollingSeries series(c.capacity);
+    std::deque<double> kept;
+    std::uniform_real_distribution<double> reading(20, 90);
+    for (int n = 0; n < c.appends; ++n) {
+      const double v = random() % 50 == 0 ? missing : reading(random);
+      series.append(v);
+      kept.push_back(v);
+      if (int(kept.size()) > c.capacity) kept.pop_front();
+      if (n % 97 != 0 && n != c.appends - 1) continue;
+
+      ASSERT_EQ(series.size(), int(kept.size()));
+      ASSERT_EQ(series.first_number(), n + 1 - int(kept.size()));
+      const int size = series.size();
+      for (int i = 0; i < size; i += std::max(1, size / 13)) {
+        ASSERT_TRUE(series.at(i) == kept[size_t(i)] || std::isnan(kept[size_t(i)])) << i;
+      }
+      std::uniform_int_distribution<int> index(-3, size + 3);
+      for (int q = 0; q < 60; ++q) {
+        int first = index(random);
+        int end = q % 3 == 0 ? first + int(random() % 12) : index(random);
+        if (q == 0) first = 0, end = size;
+        const MinMax want = brute_min_max(kept, first, end);
+        const MinMax got = series.min_max(first, end);
+        ASSERT_EQ(got.empty(), want.empty()) << first << ".." << end;
+        if (want.empty()) continue;
+        ASSERT_EQ(got.min, want.min) << first << ".." << end;
+        ASSERT_EQ(got.max, want.max) << first << ".." << end;
+      }
+    }
+  }
+}
+
+TEST(RollingSeries, MissingPointsAreLeftOutAndClearStartsAgain) {
+  RollingSeries series(16);
+  for (double v : {missing, missing, 41.5, missing, 39.0}) series.append(v);
+  EXPECT_TRUE(series.min_max(0, 2).empty()) << "only missing points";
+  const MinMax all = series.min_max(0, 5);
+  EXPECT_EQ(all.min, 39.0);
+  EXPECT_EQ(all.max, 41.5);
+  EXPECT_EQ(series.newest(), 39.0);
+
+  series.clear();
+  EXPECT_TRUE(series.empty());
+  EXPECT_EQ(series.size(), 0);
+  EXPECT_TRUE(series.min_max(0, 16).empty());
+  series.append(50);
+  EXPECT_EQ(series.first_number(), 0);
+  EXPECT_EQ(series.min_max(0, 1).max, 50);
+}
+
+}  // namespace
