@@ -62,6 +62,24 @@ bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long
   return true;
 }
 
+std::vector<PixelRect> copies_for(std::vector<PixelRect> areas) {
+  constexpr long pixels_worth_a_request = 4096;
+  std::erase_if(areas, [](const PixelRect& area) { return area.empty(); });
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < areas.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < areas.size() && !merged; ++j) {
+        const PixelRect both = bounding(areas[i], areas[j]);
+        if (both.area() > areas[i].area() + areas[j].area() + pixels_worth_a_request) continue;
+        areas[i] = both;
+        areas.erase(areas.begin() + long(j));
+        merged = true;
+      }
+    }
+  }
+  return areas;
+}
+
 std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int width, int height,
                                          int buffer_width, int buffer_height) {
   if (mode == RenderMode::dirty && width > 0 && height > 0) {
@@ -193,7 +211,7 @@ void repaint_areas(Display* display, Window window, const std::vector<PixelRect>
   paint(buffer.pixmap);
   GC gc = copy_gc(display);
   const PixelRect whole{0, 0, buffer.width, buffer.height};
-  for (const PixelRect& area : areas) {
+  for (const PixelRect& area : copies_for(areas)) {
     const PixelRect shown = intersection(area, whole);
     if (shown.empty()) continue;
     XCopyArea(display, buffer.pixmap, window, gc, shown.x0, shown.y0, unsigned(shown.width()),

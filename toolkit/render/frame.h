@@ -113,6 +113,12 @@ FrameCanvas* active_canvas();
 // composited over it in order.
 bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial);
 
+/* Copies to the window (pure) */
+// The rectangles to copy to show `areas`: any two whose bounding box is not much larger
+// than the two of them become that box, since a request costs the server as much as a
+// few thousand pixels do. Holds every pixel of `areas`, perhaps a few more.
+std::vector<PixelRect> copies_for(std::vector<PixelRect> areas);
+
 /* Expose geometry (pure) */
 // What the back buffer copies to answer an exposure of (x, y, width, height) on a buffer of
 // buffer_width x buffer_height: the clipped rectangle in dirty mode, the whole buffer in
