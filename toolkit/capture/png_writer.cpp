@@ -93,6 +93,8 @@ class PngOutput {
     checked_ = 0;
     return ok_;
   }
+  // False once the sink has refused: nothing more is made.
+  bool ok() const { return ok_; }
 
  private:
   std::vector<std::uint8_t>& out_;
@@ -113,7 +115,9 @@ void append_chunk(PngOutput& out, const char* type, std::size_t length, Fill&& f
   out.bytes().insert(out.bytes().end(), type, type + 4);
   [[maybe_unused]] const std::size_t data = out.position();
   fill(out);
-  assert(out.position() - data == length && "the chunk holds the length it announced");
+  // (A refused sink stops the chunk short.)
+  assert((!out.ok() || out.position() - data == length) &&
+         "the chunk holds the length it announced");
   put_u32_be(out.bytes(), out.crc());
 }
 
