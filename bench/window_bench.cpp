@@ -133,6 +133,16 @@ Function next_definition(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// A reply already in hand costs no round trip; only a wait for one not yet come counts.
+template <typename Wait, typename Poll, typename Request>
+void* counted_wait(Wait wait, Poll poll, xcb_connection_t* c, Request request,
+                   xcb_generic_error_t** e) {
+  void* reply = nullptr;
+  if (poll(c, request, &reply, e)) return reply;
+  ++traffic.round_trips;
+  return wait(c, request, e);
+}
+
 }  // namespace
 
 extern "C" {
@@ -145,18 +155,12 @@ int xcb_writev(xcb_connection_t* c, struct iovec* vector, int count, uint64_t re
 void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e) {
   static const auto real = next_definition<decltype(&xcb_wait_for_reply)>("xcb_wait_for_reply");
   static const auto poll = next_definition<decltype(&xcb_poll_for_reply)>("xcb_poll_for_reply");
-  void* reply = nullptr;
-  if (poll(c, request, &reply, e)) return reply;
-  ++traffic.round_trips;
-  return real(c, request, e);
+  return counted_wait(real, poll, c, request, e);
 }
 void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_error_t** e) {
   static const auto real = next_definition<decltype(&xcb_wait_for_reply64)>("xcb_wait_for_reply64");
   static const auto poll = next_definition<decltype(&xcb_poll_for_reply64)>("xcb_poll_for_reply64");
-  void* reply = nullptr;
-  if (poll(c, request, &reply, e)) return reply;
-  ++traffic.round_trips;
-  return real(c, request, e);
+  return counted_wait(real, poll, c, request, e);
 }
 }
 

@@ -8,15 +8,12 @@ set -euo pipefail
 binary=$1
 source "$(dirname "$0")/program_texts.sh"
 
-if ! command -v readelf >/dev/null; then
-  echo "SKIP: readelf not found (Debian package binutils)"
-  exit 77
-fi
+skip_without readelf binutils
 
 needed=$(readelf --dynamic --wide "$binary" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]$/\1/p' | grep -v '^ld-' | sort)
 [[ $needed == "$(printf 'libX11.so.6\nlibc.so.6')" ]] ||
   fail "needs $(paste -sd ' ' <<<"$needed"), not just libX11.so.6 and libc.so.6"
-imports=$(readelf --dyn-syms --wide "$binary" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' | sort -u)
+imports=$(dynamic_imports "$binary")
 maths=$(grep -xE '(floor|ceil|trunc|round|lround|sqrt|pow|exp|log|fmod)f?' <<<"$imports" || true)
 [[ -z $maths ]] || fail "imports maths functions: $(paste -sd ' ' <<<"$maths")"
 finish
