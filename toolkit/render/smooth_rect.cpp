@@ -105,6 +105,9 @@ void SmoothRectBuffer::add_row(const uint32_t* row) {
     ends_.insert(ends_.end(), row + kept.run_end, row + width);
   }
   rows_.push_back(kept);
+  // Grown by doubling, the ends would keep up to twice their size for as long as the
+  // shape is cached.
+  if (int(rows_.size()) == height) ends_.shrink_to_fit();
   int first = 0;
   while (first < width && row[first] >> 24 == 0) ++first;
   if (first == width) return;
