@@ -231,13 +231,15 @@ void paint_hover(const Painter& p, const HoverLook& look) {
   p.dashed_hairlines(true);
   p.line(look.x, plot.top, look.x, plot.axis_y);
   p.line(plot.left, look.y, plot.right, look.y);
+  // The read-out's box: its one-pixel outline as the whole box filled in the lines'
+  // colour, then its inside; a fill takes no line style, so the colour changes once less.
+  const int y = g.common.top + 12;
+  const int width = look.box.width;
+  if (width > 0) XFillRectangle(p.display(), p.target, p.gc(), look.box.x, y, unsigned(width) + 1, 17);
   p.dashed_hairlines(false);
-  if (look.box.width <= 0) return;
-  int y = g.common.top + 12;
+  if (width <= 0) return;
   p.foreground(g.bg_rgb);
-  XFillRectangle(p.display(), p.target, p.gc(), look.box.x, y, look.box.width, 16);
-  p.foreground(g.axis_rgb);
-  XDrawRectangle(p.display(), p.target, p.gc(), look.box.x, y, look.box.width, 16);
+  XFillRectangle(p.display(), p.target, p.gc(), look.box.x + 1, y + 1, unsigned(width) - 1, 15);
   p.text(look.box.x + 4, g.common.top + 24, look.text);
 }
 
