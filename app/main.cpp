@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,25 @@
 #include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"
+
+// The handler an exception nobody catches ends the program through. libstdc++'s own names
+// the exception's type, and for that links in a demangler of some 40 kB, all of it
+// resident; defining the handler here keeps it out of the program.
+namespace __cxxabiv1 {
+extern std::terminate_handler __terminate_handler;
+std::terminate_handler __terminate_handler = [] {
+  if (std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "heatstrip: terminated by an uncaught exception: %s\n", e.what());
+    } catch (...) {
+      std::fputs("heatstrip: terminated by an uncaught exception\n", stderr);
+    }
+  }
+  std::abort();
+};
+}  // namespace __cxxabiv1
 
 namespace {
 

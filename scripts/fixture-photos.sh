@@ -21,9 +21,10 @@ copy_fixture() {
   cp -r "$here/../tests/fixtures/sysfs/$2/class" "$trees/$1/class"
 }
 
-# start_drifting NAME: the readings of tree NAME move while the window samples them.
+# start_drifting NAME [swing]: the readings of tree NAME move while the window samples
+# them (drift-sensors.sh).
 start_drifting() {
-  "$here/drift-sensors.sh" "$trees/$1" &
+  "$here/drift-sensors.sh" "$trees/$1" "${@:2}" &
   writers+=($!)
 }
 
@@ -37,7 +38,7 @@ photograph() {
     shift
   done
   shift
-  timeout 60 "$here/with-xvfb.sh" "$here/with-sys-class.sh" "$trees/$tree" \
+  timeout 90 "$here/with-xvfb.sh" "$here/with-sys-class.sh" "$trees/$tree" \
     env -u QUILLKIT_THEME -u QUILLKIT_RENDER_MODE -u QUILLKIT_ROUNDED -u QUILLKIT_NO_CACHE \
     "${vars[@]}" "$binary" "$@" --quiet --screenshot "$shot"
 }

@@ -4,11 +4,18 @@
 # a copy of tests/fixtures/sysfs/FIXTURE/class (gallery unless the look names another) is
 # bind-mounted over /sys/class in a private mount namespace, and its readings drift while
 # the window samples them.
+#
+# The watch is photographed half an hour in, after half a minute: its clocks run 60 times
+# as fast and the worker's, which waits for the window to settle, 15 times as slow
+# (FAST_CLOCK_PRELOAD, the fast_clock_preload module; by default the one built beside
+# BINARY).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 binary="$(realpath "$1")"
 mkdir -p "$2"
 out="$(realpath "$2")"
+preload="${FAST_CLOCK_PRELOAD:-$(dirname "$binary")/libfast_clock_preload.so}"
+half_an_hour="LD_PRELOAD=$preload FAST_CLOCK_RATE=60 FAST_CLOCK_OTHER_THREADS_RATE=0.0667"
 
 # name | options | environment | fixture
 # 1280x975 is the window openbox gives a maximised window on the 1280x1024 screen: the
@@ -19,6 +26,7 @@ looks=(
   "github-light|--theme github-light|"
   "nord-unrounded|--theme nord|QUILLKIT_ROUNDED=0"
   "maximised-32-zones|--theme nord --geometry 1280x975||workstation_32"
+  "watch-30-minutes|--watch --distinct --theme nord|$half_an_hour|watching"
 )
 
 source "$here/fixture-photos.sh"
@@ -26,6 +34,8 @@ for fixture in gallery workstation_32; do
   copy_fixture "$fixture" "$fixture"
   start_drifting "$fixture"
 done
+copy_fixture watching gallery
+start_drifting watching swing
 
 # The program writes stored (uncompressed) PNG data; deflate it for the gallery when
 # python3 is at hand.

@@ -58,6 +58,7 @@ namespace {
 
 void go_live(MonitorState& state, const MonitorView& view, Sampler::Found found, double now) {
   state.discovering = false;
+  state.chart_lines = {};
   state.sensors = std::move(found.discovery.sensors);
   state.sensors_hidden = found.discovery.hidden;
   if (found.discovery.not_held > 0 && !state.said_not_held) {

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "app/monitor/selftest.h"
@@ -29,6 +30,38 @@ int first_in_span(const SampleTable& table, const RunPlan& plan) {
   int first = 0;
   while (first < kept - 1 && sample_time_ms(table, first) < oldest_shown) ++first;
   return first;
+}
+
+// Appends to the lines the samples the table took since they last followed it, as far as
+// the table still keeps them and the lines hold them.
+// With --distinct (`gapped`) only ok readings are drawn, every other reading a gap.
+void follow_samples(ChartLines& chart, const SampleTable& table, int capacity, bool gapped) {
+  const size_t sensors = table.first_readings.size();
+  if (chart.lines.size() != sensors || chart.followed > table.taken ||
+      (sensors > 0 && chart.lines.front().capacity() != capacity)) {
+    chart = {std::vector<RollingSeries>(sensors, RollingSeries(capacity)), 0, 0};
+  }
+  const int oldest_kept = table.taken - samples_kept(table);
+  const int from = std::max({chart.followed, oldest_kept, table.taken - capacity});
+  if (from > chart.followed) {
+    // Too far behind to append the samples in between: the lines start again at `from`.
+    for (RollingSeries& line : chart.lines) line.clear();
+    chart.first_index = from;
+  }
+  for (int index = from; index < table.taken; ++index) {
+    const int kept = index - oldest_kept;
+    const std::span<const Millidegrees> readings = sample_readings(table, kept);
+    for (size_t i = 0; i < sensors; ++i) {
+      chart.lines[i].append(gapped ? charted_celsius(reading_at(table, kept, int(i)))
+                                   : shown_celsius(readings[i], table.first_readings[i]));
+    }
+  }
+  chart.followed = table.taken;
+}
+
+// The index, from 0, of the sample at the lines' point 0 (index 0 of each line).
+int first_shown_index(const ChartLines& chart) {
+  return chart.first_index + int(chart.lines.front().first_number());
 }
 
 }  // namespace
@@ -86,16 +119,21 @@ ChartContent watch_chart(const MonitorState& state) {
   chart.scrolls = true;
   const int kept = samples_kept(table);
   if (kept == 0 || state.sensors.empty()) return chart;
-  const int first = first_in_span(table, state.plan);
-  chart.first_sample = table.taken - kept + first + 1;
-  const bool minutes_only = state.plan.span_s >= 3600;
-  for (int k = first; k < kept; ++k) chart.x_labels.push_back(clock_label(sample_time_ms(table, k), minutes_only));
-  for (size_t i = 0; i < state.sensors.size(); ++i) {
-    const int sensor = int(i);
-    chart.series.push_back({state.sensors[i].name, state.sensor_choice.distinct
-                                                       ? charted_history(table, sensor, kept - first)
-                                                       : shown_history(table, sensor, kept - first)});
-  }
+  ChartLines& lines = state.chart_lines;
+  follow_samples(lines, table, samples_in_span(state.plan), state.sensor_choice.distinct);
+  const int in_span = kept - first_in_span(table, state.plan);
+  for (RollingSeries& line : lines.lines) line.keep_newest(in_span);
+  chart.first_sample = first_shown_index(lines) + 1;
+  // Of the sample at point i of the lines as they are when asked.
+  chart.x_label_of = [&state, minutes_only = state.plan.span_s >= 3600](int i) {
+    const SampleTable& samples = state.samples;
+    const ChartLines& shown = state.chart_lines;
+    if (shown.lines.empty()) return std::string();
+    const int k = first_shown_index(shown) + i - (samples.taken - samples_kept(samples));
+    if (k < 0 || k >= samples_kept(samples)) return std::string();
+    return clock_label(sample_time_ms(samples, k), minutes_only);
+  };
+  for (size_t i = 0; i < state.sensors.size(); ++i) chart.series.push_back({state.sensors[i].name, {}, &lines.lines[i]});
   fit_y_range(chart);
   return chart;
 }

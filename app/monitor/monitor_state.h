@@ -13,6 +13,17 @@
 #include "app/monitor/zone_report.h"
 #include "app/sensors/sensor_discovery.h"
 #include "toolkit/capture/utc_time.h"
+#include "toolkit/widgets/rolling_series.h"
+
+// The watch's chart: per sensor, a line of the shown readings of the span, an index of the
+// sample table that answers the chart's ranges without a look at every reading. It follows
+// the table when the chart is asked for, one append per sensor and reading taken since; a
+// watch without a window never makes it.
+struct ChartLines {
+  std::vector<RollingSeries> lines;  // one per sensor
+  int followed = 0;                  // the table's samples taken when it last followed them
+  int first_index = 0;               // the index, from 0, of the sample at each line's point number 0
+};
 
 struct MonitorState {
   RunPlan plan;  // of the run under way or the last one, or of the example data shown
@@ -46,6 +57,9 @@ struct MonitorState {
   SensorChoice sensor_choice;
   // When each sample was taken: milliseconds since the epoch.
   std::function<std::int64_t()> wall_clock = wall_clock_ms;
+  // Brought up to date by watch_chart, whose content points into it; emptied when a run
+  // or watch starts.
+  mutable ChartLines chart_lines;
 };
 
 /* The zones shown, with the readings they view */
@@ -88,7 +102,9 @@ ShownZones run_zones(const MonitorState& state);
 // synthetic zones with plan.samples readings while example data is shown.
 ShownZones shown_zones(const MonitorState& state);
 // The watch's chart: every sensor's shown readings of the last span, with a wall-clock
-// label per reading. The one place a watch's chart is made.
+// label per reading. The one place a watch's chart is made. Its lines are those of
+// state.chart_lines, and its labels read the state's table when asked: both valid until
+// the state takes its next sample.
 ChartContent watch_chart(const MonitorState& state);
 
 /* The process-wide instance */

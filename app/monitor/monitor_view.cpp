@@ -60,13 +60,18 @@ void update_status_line(const MonitorState& state, const MonitorView& view) {
   view.set_status(state.notice.empty() ? status : status + " | " + state.notice);
 }
 
+HistoryLook history_look(const MonitorState& state) {
+  return state.plan.watch || state.sensor_choice.distinct ? HistoryLook::line : HistoryLook::ramp;
+}
+
 void update_report_widgets(const MonitorState& state, const MonitorView& view) {
   if (!view.show_report) return;
   const ShownZones zones = shown_zones(state);
+  const HistoryLook history = history_look(state);
   if (state.plan.watch && !state.showing_example) {
-    view.show_report(build_report_content(zones, watch_chart(state), state.summary));
+    view.show_report(build_report_content(zones, watch_chart(state), state.summary, history));
   } else {
-    view.show_report(build_report_content(zones, state.summary));
+    view.show_report(build_report_content(zones, state.summary, history));
   }
 }
 

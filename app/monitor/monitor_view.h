@@ -37,6 +37,9 @@ void tell_notice(const MonitorView& view, const std::string& notice);
 // A watch has no W: "samples T".
 std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan);
 void update_status_line(const MonitorState& state, const MonitorView& view);
+// The list draws its histories as lines with --distinct and in a watch (the example data
+// shown then is a run, with the ramp unless --distinct).
+HistoryLook history_look(const MonitorState& state);
 // Refills the graph, the list and the footer from state; does not repaint.
 void update_report_widgets(const MonitorState& state, const MonitorView& view);
 // The progress text, then the status line and the report widgets, then a repaint.

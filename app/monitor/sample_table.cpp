@@ -155,11 +155,9 @@ std::vector<double> gapped_history(const SampleTable& table, int sensor, int cou
   });
 }
 
-std::vector<double> charted_history(const SampleTable& table, int sensor, int count) {
-  return history_of<double>(table, sensor, count, [](const Reading& r) {
-    const std::optional<double> ok = ok_celsius(r);
-    return ok ? *ok : std::numeric_limits<double>::quiet_NaN();
-  });
+double charted_celsius(const Reading& reading) {
+  const std::optional<double> ok = ok_celsius(reading);
+  return ok ? *ok : std::numeric_limits<double>::quiet_NaN();
 }
 
 std::optional<double> ok_celsius(const Reading& reading) {

@@ -103,7 +103,7 @@ std::vector<Millidegrees> values_read(const SampleTable& table, int kept);
 std::vector<double> shown_history(const SampleTable& table, int sensor, int count);
 // As --distinct lists them: a reading without a value is NaN, a gap.
 std::vector<double> gapped_history(const SampleTable& table, int sensor, int count);
-// As --distinct charts them: only ok readings, every other a gap, so that an unconnected
-// input's reading never sets the automatic y range.
-std::vector<double> charted_history(const SampleTable& table, int sensor, int count);
+// A reading as --distinct charts it: an ok reading's value, every other NaN, a gap, so that
+// an unconnected input's reading never sets the automatic y range.
+double charted_celsius(const Reading& reading);
 std::vector<ReadingState> state_history(const SampleTable& table, int sensor, int count);

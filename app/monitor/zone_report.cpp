@@ -151,6 +151,14 @@ std::string ramp_sparkline(std::span<const double> readings) { return ramp_spark
 
 bool ok_at(const ZoneView& zone, size_t k) { return zone.states.empty() || zone.states[k] == ReadingState::ok; }
 
+std::vector<double> charted_readings(const ZoneView& zone) {
+  std::vector<double> charted(zone.readings.begin(), zone.readings.end());
+  for (size_t k = 0; k < charted.size(); ++k) {
+    if (!ok_at(zone, k)) charted[k] = std::numeric_limits<double>::quiet_NaN();
+  }
+  return charted;
+}
+
 std::string current_text(const ZoneView& zone) {
   if (zone.states.empty()) return printf_text("%.1f", zone.readings.back());
   return newest_text(zone, "");
@@ -192,17 +200,23 @@ ChartContent run_chart(std::span<const ZoneView> zones) {
   ChartContent chart;
   size_t longest = 0;
   for (const ZoneView& zone : zones) {
-    std::vector<double> charted(zone.readings.begin(), zone.readings.end());
-    for (size_t k = 0; k < charted.size(); ++k) {
-      if (!ok_at(zone, k)) charted[k] = std::numeric_limits<double>::quiet_NaN();
-    }
-    chart.series.push_back({std::string(zone.name), std::move(charted)});
+    chart.series.push_back({std::string(zone.name), charted_readings(zone)});
     longest = std::max(longest, zone.readings.size());
   }
   for (size_t k = 1; k <= longest; ++k) chart.x_labels.push_back(std::to_string(k));
   fit_y_range(chart);
   return chart;
 }
+
+int point_count(const ChartSeries& series) {
+  return series.rolling ? series.rolling->size() : int(series.readings.size());
+}
+
+double point_at(const ChartSeries& series, int i) {
+  return series.rolling ? series.rolling->at(i) : series.readings[size_t(i)];
+}
+
+int chart_points(const ChartContent& chart) { return chart.series.empty() ? 0 : point_count(chart.series.front()); }
 
 void fit_y_range(ChartContent& chart) {
   if (chart.series.empty()) {
@@ -213,11 +227,15 @@ void fit_y_range(ChartContent& chart) {
   // A gap (NaN) has no place on the axis.
   double lo = 1e9, hi = -1e9;
   for (const ChartSeries& series : chart.series) {
-    for (double v : series.readings) {
-      if (std::isnan(v)) continue;
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
+    // A watch's span may hold a day of readings: its lines know their range.
+    MinMax range;
+    if (series.rolling) {
+      range = series.rolling->min_max(0, series.rolling->size());
+    } else {
+      for (double v : series.readings) range.add(v);
     }
+    lo = std::min(lo, range.min);
+    hi = std::max(hi, range.max);
   }
   if (lo > hi) {
     chart.y_min = 0;
@@ -232,14 +250,19 @@ void fit_y_range(ChartContent& chart) {
   }
 }
 
-ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary) {
-  return build_report_content(zones, run_chart(zones), summary);
+ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary,
+                                   HistoryLook history) {
+  return build_report_content(zones, run_chart(zones), summary, history);
 }
 
-ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary) {
+ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary,
+                                   HistoryLook history) {
   ReportContent content;
   static_cast<ChartContent&>(content) = std::move(chart);
-  for (const ZoneView& zone : zones) content.rows.push_back(zone_list_row(zone));
+  for (const ZoneView& zone : zones) {
+    content.rows.push_back(zone_list_row(zone));
+    if (history == HistoryLook::line) content.history_lines.push_back(charted_readings(zone));
+  }
   content.footer = summary.empty() ? "(no report yet)" : summary;
   return content;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/monitor/sample_table.h"
 #include "toolkit/render/rgb.h"
+#include "toolkit/widgets/rolling_series.h"
 
 // A watch's figures over every reading it took, where a zone's readings are only its
 // most recent ones.
@@ -34,14 +36,21 @@ struct ZoneView {
 // An ok reading's value: the real temperatures that the hottest, the lowest and highest
 // and the chart's range go by. Every reading is, without states.
 bool ok_at(const ZoneView& zone, size_t k);
+// Its readings as a chart line draws them: the ok ones, every other NaN, a gap.
+std::vector<double> charted_readings(const ZoneView& zone);
 // The zone's newest reading as the list shows it: "41.5", "113.0?" for an implausible one,
 // or with no value "asleep", "stalled" or "n/a".
 std::string current_text(const ZoneView& zone);
 
+// A line of the chart: a run's readings, copied, or a watch's, which the monitor state
+// keeps as they arrive (see watch_chart).
 struct ChartSeries {
   std::string name;
-  std::vector<double> readings;
+  std::vector<double> readings;            // a run's
+  const RollingSeries* rolling = nullptr;  // a watch's
 };
+int point_count(const ChartSeries& series);
+double point_at(const ChartSeries& series, int i);
 
 // What the zone graph shows: a line per series, coloured by series_colour of its index,
 // over a fixed y range. The graph's view shows every point (view_start 0, view_count 0),
@@ -49,16 +58,27 @@ struct ChartSeries {
 struct ChartContent {
   double y_min = 0;
   double y_max = 1;
-  std::vector<std::string> x_labels;  // "1" .. "N"; a watch's clock times
+  std::vector<std::string> x_labels;  // a run's: "1" .. "N"
+  // A watch's: the clock time of the point at an index, asked for the labels drawn only.
+  std::function<std::string(int index)> x_label_of;
   std::vector<ChartSeries> series;
   bool scrolls = false;
   int first_sample = 1;  // the number of the sample at the first point
 };
+// Of the first series; every series has as many.
+int chart_points(const ChartContent& chart);
+
+// How the list shows a zone's history: the ramp's glyphs, or a line drawn in the zone's
+// chart colour (with --distinct and in a watch).
+enum class HistoryLook { ramp, line };
 
 // What the zone graph, the zone list and the footer label show. The list gets
 // zone_list_columns_for its width, its selection and first row reset to 0.
 struct ReportContent : ChartContent {
   std::vector<std::vector<std::string>> rows;  // name, cur, min, max, ramp history
+  // With HistoryLook::line, row r's history readings, drawn in series_colour(r) in the
+  // HISTORY column instead of its ramp; empty otherwise.
+  std::vector<std::vector<double>> history_lines;
   std::string footer;
 };
 
@@ -72,6 +92,7 @@ inline constexpr ReportColumn zone_list_columns[5] = {
     // title     width
     {"ZONE", 240}, {"CUR C", 110}, {"MIN C", 110}, {"MAX C", 110}, {"HISTORY", 350},
 };
+inline constexpr int history_column = 4;
 // The columns of a list `list_width` pixels wide: ZONE, the first, takes the width the
 // others leave, never less than its 240 (the five fill the designed 920 exactly).
 std::vector<ReportColumn> zone_list_columns_for(int list_width);
@@ -114,5 +135,7 @@ ChartContent run_chart(std::span<const ZoneView> zones);
 void fit_y_range(ChartContent& chart);
 // The summary empty is "(no report yet)" in the footer. Without a chart, the run's chart
 // of the zones.
-ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary);
-ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary);
+ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary,
+                                   HistoryLook history = HistoryLook::ramp);
+ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary,
+                                   HistoryLook history = HistoryLook::ramp);

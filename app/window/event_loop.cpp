@@ -50,6 +50,7 @@ void handle_configure(const XConfigureEvent& event) {
   while (XCheckTypedWindowEvent(app_display, app_window, ConfigureNotify, &queued)) {
     latest = queued.xconfigure;
   }
+  note_window_size(app_window, latest.width, latest.height);
   if (lay_out_monitor_window(latest.width, latest.height)) repaint_all();
 }
 
@@ -118,6 +119,10 @@ bool dispatch_event(XEvent& event) {
       return is_close_request(event);
     case ConfigureNotify:
       handle_configure(event.xconfigure);
+      return false;
+    case MapNotify:
+    case UnmapNotify:
+      note_window_viewable(event.xany.window, event.type == MapNotify);
       return false;
     case FocusIn:
     case FocusOut:

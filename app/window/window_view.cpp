@@ -60,12 +60,12 @@ void labels_changed() {
 }
 
 void show_chart(Graph& graph, const ChartContent& chart) {
-  // The sample at the first point of what the graph shows, for a view that scrolls.
-  static int shown_first_sample = 1;
-  const ChartPoints before{shown_first_sample, longest_series(graph)};
-  const ChartPoints after{chart.first_sample, chart.series.empty() ? 0 : int(chart.series.front().readings.size())};
-  const ChartView view = next_chart_view({graph.view_start, graph.view_count}, before, after, chart.scrolls);
-  shown_first_sample = chart.first_sample;
+  // What the graph showed before, for a view that scrolls: a watch's lines have taken
+  // their new points already.
+  static ChartPoints shown;
+  const ChartPoints after{chart.first_sample, chart_points(chart)};
+  const ChartView view = next_chart_view({graph.view_start, graph.view_count}, shown, after, chart.scrolls);
+  shown = after;
   graph.series.clear();
   graph.view_start = view.start;
   graph.view_count = view.count;
@@ -73,8 +73,26 @@ void show_chart(Graph& graph, const ChartContent& chart) {
   graph.y_min = chart.y_min;
   graph.y_max = chart.y_max;
   graph.x_labels = chart.x_labels;
+  graph.x_label_of = chart.x_label_of;
+  // A watch's labels sit on samples whose number is a multiple of the label step, so
+  // that they scroll with their readings.
+  graph.x_label_anchor.reset();
+  if (chart.scrolls) graph.x_label_anchor = chart.first_sample - 1;
   for (size_t i = 0; i < chart.series.size(); ++i) {
-    add_series(graph, chart.series[i].name, series_colour(int(i)), chart.series[i].readings);
+    const ChartSeries& series = chart.series[i];
+    if (series.rolling) {
+      add_rolling_series(graph, series.name, series_colour(int(i)), series.rolling);
+    } else {
+      add_series(graph, series.name, series_colour(int(i)), series.readings);
+    }
+  }
+}
+
+void show_history_lines(ListView& list, const ReportContent& report) {
+  list.sparkline_column = report.history_lines.empty() ? -1 : history_column;
+  list.sparklines.clear();
+  for (size_t r = 0; r < report.history_lines.size(); ++r) {
+    list.sparklines.push_back({report.history_lines[r], series_colour(int(r))});
   }
 }
 
@@ -83,6 +101,7 @@ void show_report_in_widgets(const ReportContent& report) {
 
   ListView& list = widget_at<ListView>(widget_row("zone_list"));
   list.rows = report.rows;
+  show_history_lines(list, report);
   list.columns.clear();
   for (const ReportColumn& column : zone_list_columns_for(list.common.right - list.common.left)) {
     add_column(list, column.title, column.width);

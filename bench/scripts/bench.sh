@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bench.sh BUILD_DIR: every figure of `make bench`, then the summary against the targets.
 # The whole-process figures run on a private Xvfb. BENCH_IDLE_SECONDS (default 30) sets
-# the length of each idle measurement, BENCH_RUNS (default 5) the runs per median.
+# the length of each idle measurement, BENCH_RUNS (default 5) the runs per median;
+# FLOOR_RUNS and FLOOR_THEMES shorten the side-by-side with the bare window (floor.sh).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,10 +37,14 @@ hover=("$proc" hover --runs "$runs" --seconds 5 --rate 60 --sensors 6)
 "$xvfb" "${hover[@]}" --label hover-nord -- "$program" --theme nord
 "$xvfb" "${hover[@]}" --label hover-github-light -- "$program" --theme github-light
 "$xvfb" "${hover[@]}" --label hover-nord-unrounded -- env QUILLKIT_ROUNDED=off "$program" --theme nord
+echo "== 10: beside the bare Xlib window, every look (one X server) =="
+"$xvfb" "$here/floor.sh" "$build"
 echo "== 7: sampling =="
 "$build/bench/sampling_bench"
 echo "== a day of a watch: memory and CPU per reading against a run's =="
 "$build/bench/watch_bench"
+echo "== a watch's chart over a span of 10 min and of 24 h, in the window =="
+"$build/bench/window_bench" --theme github-dark --watch-spans
 echo "== 8: PNG =="
 "$build/bench/png_bench"
 echo "== one slow sensor file: how long an Expose waits =="

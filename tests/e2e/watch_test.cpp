@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -14,6 +16,7 @@
 #include "tests/e2e/harness/csv_log.h"
 #include "tests/e2e/harness/e2e.h"
 #include "tests/e2e/harness/label_texts.h"
+#include "tests/e2e/harness/monitor_controls.h"
 #include "tests/support/console_texts.h"
 
 // Watches (--watch) and the record of readings (--record) of the real program, over
@@ -118,6 +121,49 @@ INSTANTIATE_TEST_SUITE_P(Ends, WatchInTheWindow,
                          testing::Values(WindowEnd{"closed", 0}, WindowEnd{"sigterm", SIGTERM},
                                          WindowEnd{"sigint", SIGINT}),
                          [](const testing::TestParamInfo<WindowEnd>& info) { return info.param.name; });
+
+// The list's HISTORY: a line in each zone's chart colour with --distinct and in a watch,
+// the ramp's glyphs in the text's colour in a run's default look. Two steady zones, so
+// that each line is a flat one across its cell.
+TEST(HistoryInTheWindow, DrawnAsALineWithDistinctAndInAWatch) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<bool(const e2e::Labels&)> done;
+    bool drawn;
+  };
+  const auto report_complete = [](const e2e::Labels& labels) { return labels.progress == "report complete"; };
+  const Case cases[] = {
+      {"a run", {"--samples", "3", "--every", "0"}, report_complete, false},
+      {"a run with --distinct", {"--samples", "3", "--every", "0", "--distinct"}, report_complete, true},
+      {"a watch", {"--watch"}, [](const e2e::Labels& labels) { return watched_at_least(labels, 5); }, true},
+  };
+  const std::uint32_t zone_colours[] = {0xc83c3c, 0x3c3cc8};  // the chart's first two
+  constexpr WidgetBox list = widget_box("zone_list");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = e2e::launch({.args = c.args, .env = with_fast_clock(e2e::labels_env), .sysfs_fixture = two_zones});
+    ASSERT_TRUE(app->has_window());
+    const e2e::Labels seen = e2e::wait_for_labels(app->window, c.done);
+    ASSERT_TRUE(c.done(seen)) << seen;
+    const e2e::RgbImage image = app->window.capture();
+    for (std::uint32_t colour : zone_colours) {
+      int pixels = 0;
+      for (int y = list.y; y < list.y + list.height; ++y) {
+        for (int x = list.x; x < list.x + list.width; ++x) pixels += image.at(x, y) == colour;
+      }
+      // A flat line two pixels thick across a cell of more than 300.
+      if (c.drawn) {
+        EXPECT_GE(pixels, 300) << e2e::rgb_text(colour);
+      } else {
+        EXPECT_EQ(pixels, 0) << e2e::rgb_text(colour);
+      }
+    }
+    app->window.send_delete_request();
+    EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
+  }
+}
 
 // With the log, the stop is still the main thread's: the table, then one shutdown row.
 TEST(WatchInTheWindow, AStopWhileLoggingPrintsTheTableAndLeavesOneShutdownRow) {

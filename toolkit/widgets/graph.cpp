@@ -394,9 +394,14 @@ int x_label_step(int plot_width, double visible) {
 std::vector<int> x_label_indices(const Graph& graph, const GraphFrame& frame) {
   std::vector<int> indices;
   if (longest_series(graph) == 0) return indices;
-  int k = x_label_step(frame.plot.width, visible_count(graph));
-  IndexRange visible = visible_indices(graph);
-  for (int i = visible.first; i < visible.end; i += k) {
+  const int k = x_label_step(frame.plot.width, visible_count(graph));
+  const IndexRange visible = visible_indices(graph);
+  int first = visible.first;
+  if (graph.x_label_anchor) {
+    const std::int64_t past = (*graph.x_label_anchor + first) % k;
+    if (past != 0) first += static_cast<int>(past > 0 ? k - past : -past);
+  }
+  for (int i = first; i < visible.end; i += k) {
     if (!has_x_label(graph, i)) continue;
     int x = x_of(graph, frame.plot, frame.ppp, i);
     if (x >= frame.plot.left && x <= frame.plot.right) indices.push_back(i);

@@ -1,6 +1,8 @@
 #pragma once
 #include <climits>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,11 @@ struct Graph {
   // When set, the label of every point instead of `x_labels`, asked for only the labels
   // drawn: the axis's and the read-out's.
   std::function<std::string(int index)> x_label_of;
+  // When set, the number of point 0 among all the points of a chart that scrolls (a
+  // rolling series' first_number()): the labelled points are then those whose number is a
+  // multiple of the label step, so that labels travel with their points as older ones drop
+  // out. Unset, the labels count from the view's first point.
+  std::optional<std::int64_t> x_label_anchor;
   double view_start = 0;
   double view_count = 0;  // 0 or less, or more than the longest series: all points
   unsigned char auto_y = 1;
@@ -247,8 +254,9 @@ int compute_left_margin(const Graph& graph, const std::vector<double>& ticks,
                         const TextMetrics& m);
 // Writes `left_margin`, then places the plot with it.
 GraphFrame layout_graph(Graph& graph, const TextMetrics& m);
-// Indices that get an x label (and a tick), thinned by the label step; only those whose
-// point lies inside the plot, so that a fractional view start puts none over the margins.
+// Indices that get an x label (and a tick), thinned by the label step (counted from the
+// view's first point, or by x_label_anchor); only those whose point lies inside the plot,
+// so that a fractional view start puts none over the margins.
 std::vector<int> x_label_indices(const Graph& graph, const GraphFrame& frame);
 int x_label_step(int plot_width, double visible);
 

@@ -12,8 +12,14 @@ RollingSeries::RollingSeries(int capacity) : capacity_(std::max(capacity, 1)) {
 
 void RollingSeries::clear() {
   appended_ = 0;
+  oldest_kept_ = 0;
   values_.next = 0;
   for (Ring<MinMax>& ring : levels_) ring.next = 0;
+}
+
+// The blocks of the pyramid stay: a range asks only for blocks among the points kept.
+void RollingSeries::keep_newest(int count) {
+  oldest_kept_ = std::max(oldest_kept_, appended_ - std::max<std::int64_t>(count, 0));
 }
 
 void RollingSeries::append(double value) {

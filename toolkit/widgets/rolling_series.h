@@ -38,10 +38,15 @@ class RollingSeries {
 
   void append(double value);
   void clear();
+  // Lets go of all but the newest `count` points, for a chart whose span ends earlier than
+  // the ring does (readings from before a pause); the next appends fill the ring again.
+  void keep_newest(int count);
 
   int capacity() const { return capacity_; }
-  int size() const { return static_cast<int>(std::min<std::int64_t>(appended_, capacity_)); }
-  bool empty() const { return appended_ == 0; }
+  int size() const {
+    return static_cast<int>(appended_ - std::max(oldest_kept_, appended_ - capacity_));
+  }
+  bool empty() const { return size() == 0; }
   // i from 0 (the oldest kept) to size() - 1 (the newest).
   double at(int i) const { return value(first_number() + i); }
   double newest() const { return at(size() - 1); }
@@ -83,6 +88,7 @@ class RollingSeries {
 
   int capacity_;
   std::int64_t appended_ = 0;
+  std::int64_t oldest_kept_ = 0;  // at least: the ring's own end may be later
   Ring<double> values_;
   std::vector<Ring<MinMax>> levels_;
 };

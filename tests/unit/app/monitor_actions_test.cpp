@@ -199,6 +199,50 @@ TEST_F(Actions, StopAfterTwoOfFive) {
   EXPECT_EQ(recorder.console(), "heatstrip: stopped after 2 of 5 samples\n");
 }
 
+// The list's HISTORY is drawn as a line of the zone's readings with --distinct and in a
+// watch, and stays the ramp's glyphs in a run's default look; the cell's text is the
+// ramp either way.
+TEST_F(Actions, HistoryIsDrawnWithDistinctAndInAWatch) {
+  struct Case {
+    const char* name;
+    bool watch, distinct, example;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a run", false, false, false, false},
+      {"a run with --distinct", false, true, false, true},
+      {"a watch", true, false, false, true},
+      {"example data", false, false, true, false},
+      {"example data with --distinct", false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = std::make_unique<MonitorState>();
+    state->sensor_choice.distinct = c.distinct;
+    RunPlan plan;
+    plan.samples = 3;
+    plan.interval_s = c.watch ? 1 : 0;
+    plan.watch = c.watch;
+    if (c.example) {
+      show_example_data(*state, view, plan);
+    } else {
+      sample_now(*state, view, plan, 0.0, fixture_tree("two_zones"));
+    }
+    const ReportContent& report = recorder.last_report;
+    ASSERT_FALSE(report.rows.empty());
+    if (!c.drawn) {
+      EXPECT_TRUE(report.history_lines.empty());
+      continue;
+    }
+    const ShownZones zones = shown_zones(*state);
+    ASSERT_EQ(report.history_lines.size(), zones.size());
+    for (size_t r = 0; r < zones.size(); ++r) {
+      EXPECT_EQ(report.history_lines[r], std::vector<double>(zones[r].readings.begin(), zones[r].readings.end()));
+      EXPECT_EQ(report.rows[r][history_column], ramp_sparkline(zones[r].readings));
+    }
+  }
+}
+
 TEST_F(Actions, StopWithoutALiveRunDoesNothing) {
   stop_sampling(*state, view);  // before any run
   EXPECT_TRUE(recorder.events.empty());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/monitor/monitor_actions.h"
+#include "app/monitor/printf_text.h"
 #include "app/monitor/sampling.h"
 #include "tests/support/sysfs_tree.h"
 #include "tests/unit/app/recording_view.h"
@@ -45,6 +46,20 @@ struct UtcLabels {
   }
 };
 
+// A watch's chart content points into the state's lines and asks for its labels: what
+// it shows, read while the state has taken no further sample.
+std::vector<double> points_of(const ChartSeries& series) {
+  std::vector<double> points;
+  for (int i = 0; i < point_count(series); ++i) points.push_back(point_at(series, i));
+  return points;
+}
+
+std::vector<std::string> labels_of(const ChartContent& chart) {
+  std::vector<std::string> labels;
+  for (int i = 0; i < chart_points(chart); ++i) labels.push_back(chart.x_label_of(i));
+  return labels;
+}
+
 struct Watch : ::testing::Test {
   SysfsTree tree{fixture_tree("two_zones")};
   std::unique_ptr<MonitorState> state = std::make_unique<MonitorState>();
@@ -79,7 +94,7 @@ TEST_F(Watch, GoesOnPastTheLongestRunWithoutPrinting) {
   EXPECT_EQ(recorder.status.back(), "zones 2 | samples 100 | interval 1 s | hottest Composite 60.0 C");
   EXPECT_EQ(recorder.console(), "") << "the table comes when the watch ends";
   EXPECT_EQ(samples_kept(state->samples), watch_history_readings) << "the history is longer than the span";
-  EXPECT_EQ(recorder.last_report.series[0].readings.size(), 31u) << "30 s at 1 s, the newest included";
+  EXPECT_EQ(point_count(recorder.last_report.series[0]), 31) << "30 s at 1 s, the newest included";
 }
 
 TEST_F(Watch, ReadingsKeepTheGridAndAStallLeavesOutWhatItMissed) {
@@ -106,9 +121,9 @@ TEST_F(Watch, TheChartShowsTheSpanWithClockTimes) {
   ASSERT_EQ(chart.series.size(), 2u);
   EXPECT_TRUE(chart.scrolls);
   EXPECT_EQ(chart.first_sample, 1);
-  EXPECT_EQ(chart.series[0].readings.size(), 11u) << "the span's both ends";
-  EXPECT_EQ(chart.x_labels.front(), "12:00:00");
-  EXPECT_EQ(chart.x_labels.back(), "12:00:10");
+  EXPECT_EQ(point_count(chart.series[0]), 11) << "the span's both ends";
+  EXPECT_EQ(labels_of(chart).front(), "12:00:00");
+  EXPECT_EQ(labels_of(chart).back(), "12:00:10");
   EXPECT_DOUBLE_EQ(chart.y_min, 40 - 4.5);
   EXPECT_DOUBLE_EQ(chart.y_max, 60 + 4.5);
 
@@ -116,10 +131,10 @@ TEST_F(Watch, TheChartShowsTheSpanWithClockTimes) {
   tick_at(111.0, 30);
   chart = recorder.last_report;
   EXPECT_EQ(chart.first_sample, 2);
-  EXPECT_EQ(chart.series[0].readings.size(), 11u);
-  EXPECT_EQ(chart.series[0].readings.front(), 41);
-  EXPECT_EQ(chart.series[0].readings.back(), 30);
-  EXPECT_EQ(chart.x_labels.front(), "12:00:01");
+  EXPECT_EQ(point_count(chart.series[0]), 11);
+  EXPECT_EQ(points_of(chart.series[0]).front(), 41);
+  EXPECT_EQ(points_of(chart.series[0]).back(), 30);
+  EXPECT_EQ(labels_of(chart).front(), "12:00:01");
 
   // After a pause the readings from before it are older than the span: off the chart.
   tree.write(zone_temp, "35000\n");
@@ -127,14 +142,66 @@ TEST_F(Watch, TheChartShowsTheSpanWithClockTimes) {
   live_tick(*state, view, 112.0);
   chart = recorder.last_report;
   EXPECT_EQ(chart.first_sample, 13);
-  EXPECT_EQ(chart.series[0].readings, (std::vector<double>{35}));
-  EXPECT_EQ(chart.x_labels, (std::vector<std::string>{"13:00:11"}));
+  EXPECT_EQ(points_of(chart.series[0]), (std::vector<double>{35}));
+  EXPECT_EQ(labels_of(chart), (std::vector<std::string>{"13:00:11"}));
   EXPECT_EQ(samples_kept(state->samples), 13) << "still kept, for the table's history";
+}
+
+// Over a span of 20 s at 1 s that fills and then scrolls: the chart draws the same lines
+// each time, one point longer until the span is full, its first point then one sample
+// later per reading; point i is the reading of sample first_sample + i and is labelled
+// with that sample's time. Sample s reads 39 + s and is taken at 12:00:00 + s - 1.
+TEST_F(Watch, TheChartScrollsOverTheSameLines) {
+  start(watch_plan(1, 20));
+  const RollingSeries* line = recorder.last_report.series[0].rolling;
+  ASSERT_NE(line, nullptr);
+  for (int k = 1; k <= 45; ++k) {
+    tick_at(100.0 + k, 40 + k);
+    const ReportContent& chart = recorder.last_report;
+    SCOPED_TRACE(::testing::Message() << "sample " << k + 1);
+    ASSERT_EQ(chart.series[0].rolling, line) << "appended to, not made again";
+    const int points = std::min(k + 1, 21);
+    ASSERT_EQ(point_count(chart.series[0]), points);
+    EXPECT_EQ(chart.first_sample, k + 2 - points);
+    for (int i = 0; i < points; i += 5) {
+      const int sample = chart.first_sample + i;
+      EXPECT_EQ(point_at(chart.series[0], i), 39 + (sample == 1 ? 1 : sample)) << i;
+      EXPECT_EQ(chart.x_label_of(i), printf_text("12:00:%02d", sample - 1)) << i;
+    }
+    // Of the span alone: the rising line's oldest and newest points, and Composite's 60.
+    const double lo = std::min(point_at(chart.series[0], 0), 60.0), hi = std::max(60, 40 + k);
+    EXPECT_DOUBLE_EQ(chart.y_min, lo - (hi - lo) * 0.2 - 0.5);
+  }
+}
+
+// The lines follow the table whenever the chart is asked for: after readings the window
+// did not see they hold the span's newest, and a new watch starts them again.
+TEST_F(Watch, TheChartCatchesUpWithTheTable) {
+  MonitorView bare;
+  bare.out = nullptr;
+  sample_now(*state, bare, watch_plan(1, 20), 100.0, tree.root());
+  for (int k = 1; k < 100; ++k) {
+    tree.write(zone_temp, std::to_string((40 + k) * 1000) + "\n");
+    wall_ms += 1000;
+    live_tick(*state, bare, 100.0 + k);
+  }
+  ChartContent chart = watch_chart(*state);
+  EXPECT_EQ(chart.first_sample, 80);
+  EXPECT_EQ(points_of(chart.series[0]).front(), 119);
+  EXPECT_EQ(points_of(chart.series[0]).back(), 139);
+  EXPECT_EQ(labels_of(chart).front(), "12:01:19");
+
+  // Two watches of one reading each: the second's chart has the second's reading.
+  tree.write(zone_temp, "55000\n");
+  start(watch_plan(1, 20), 300.0);
+  tree.write(zone_temp, "66000\n");
+  start(watch_plan(1, 20), 301.0);
+  EXPECT_EQ(points_of(recorder.last_report.series[0]), (std::vector<double>{66}));
 }
 
 TEST_F(Watch, SpansOfAnHourAndMoreAreLabelledInMinutes) {
   start(watch_plan(60, 3600));
-  EXPECT_EQ(recorder.last_report.x_labels, (std::vector<std::string>{"12:00"}));
+  EXPECT_EQ(labels_of(recorder.last_report), (std::vector<std::string>{"12:00"}));
   EXPECT_EQ(state->samples.capacity, 61);
   // A short span keeps the table's history all the same.
   start(watch_plan(2, 10));
@@ -197,8 +264,8 @@ TEST_F(Watch, ADayKeepsOnlyItsSpan) {
   EXPECT_EQ(state->samples.times_ms.size(), 601u);
   EXPECT_EQ(state->samples.readings.size(), 2u * 601);
   EXPECT_LE(state->samples.readings.capacity(), 2u * 601) << "reserved once, never grown";
-  EXPECT_EQ(watch_chart(*state).x_labels.size(), 601u);
-  EXPECT_EQ(watch_chart(*state).x_labels.back(), "11:59:59") << "a day later, less the last second";
+  EXPECT_EQ(labels_of(watch_chart(*state)).size(), 601u);
+  EXPECT_EQ(labels_of(watch_chart(*state)).back(), "11:59:59") << "a day later, less the last second";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "tests/unit/widgets/widget_test_support.h"
 #include "toolkit/widgets/graph.h"
 #include "toolkit/widgets/keysyms.h"
+#include "toolkit/widgets/rolling_series.h"
 
 namespace {
 
@@ -225,6 +227,60 @@ TEST(GraphAxes, XLabelsOnlyForPointsInsideThePlot) {
     GraphFrame frame = layout_graph(g, fallback_metrics());
     ASSERT_EQ(frame.plot.width, 800);
     EXPECT_EQ(x_label_indices(g, frame), c.indices) << "view from " << c.start;
+  }
+}
+
+// A chart of the latest 40 points of a series that keeps scrolling, each labelled with its
+// number: with the anchor, every label moves one slot (20 px) left with its point as a
+// point arrives, and only multiples of the label step (ceil(40 / 8) = 5) are labelled;
+// without it, the labels keep their places and their texts tick on. A view zoomed into
+// the chart (20 points, 40 px each, step 3) keeps the rule.
+TEST(GraphAxes, AnchoredXLabelsTravelWithTheirPoints) {
+  struct Case {
+    const char* name;
+    bool anchored;
+    double view_start, view_count;  // 0, 0: every point
+    int shift;                      // of a label's x per point appended
+    int step;                       // the labelled numbers' multiple
+  };
+  const Case cases[] = {
+      {"anchored", true, 0, 0, -20, 5},
+      {"anchored, zoomed into the middle", true, 12.5, 20, -40, 3},
+      {"counted from the view's start", false, 0, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RollingSeries points(40);
+    Graph g = empty_graph();
+    g.x_labels.clear();
+    add_rolling_series(g, "t", {200, 60, 60}, &points);
+    g.x_label_of = [&points](int i) { return std::to_string(points.first_number() + i); };
+    g.view_start = c.view_start;
+    g.view_count = c.view_count;
+    auto labels = [&] {  // text -> x
+      if (c.anchored) g.x_label_anchor = points.first_number();
+      const GraphFrame frame = layout_graph(g, fallback_metrics());
+      std::map<std::string, int> placed;
+      for (int i : x_label_indices(g, frame)) placed[x_label(g, i)] = x_of(g, frame.plot, frame.ppp, i);
+      return placed;
+    };
+    for (int n = 0; n < 57; ++n) points.append(n % 7);
+    for (int step = 0; step < 6; ++step) {
+      const std::map<std::string, int> before = labels();
+      points.append(step);
+      const std::map<std::string, int> after = labels();
+      ASSERT_FALSE(after.empty());
+      for (const auto& [text, x] : after) {
+        EXPECT_EQ(std::stoi(text) % c.step, 0) << text;
+        if (auto was = before.find(text); was != before.end()) {
+          EXPECT_EQ(x, was->second + c.shift) << text;
+        }
+      }
+      if (!c.anchored) {
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.begin()->second, before.begin()->second) << "the first label stays put";
+      }
+    }
   }
 }
 

@@ -21,9 +21,10 @@ MinMax brute_min_max(const std::deque<double>& kept, int first, int end) {
 }
 
 // Random readings, now and then a missing one, appended past the capacity several times
-// over; after each batch every kind of range is checked against a plain scan of the
-// points kept: short ones inside a leaf block, ones across block and ring boundaries,
-// the whole series and ranges that reach past either end.
+// over, and now and then all but the newest few let go (as a chart does after a pause);
+// after each batch every kind of range is checked against a plain scan of the points
+// kept: short ones inside a leaf block, ones across block and ring boundaries, the whole
+// series and ranges that reach past either end.
 TEST(RollingSeries, RangesMatchAPlainScanWhileTheRingScrolls) {
   struct Case {
     int capacity;
@@ -43,6 +44,11 @@ TEST(RollingSeries, RangesMatchAPlainScanWhileTheRingScrolls) {
       series.append(v);
       kept.push_back(v);
       if (int(kept.size()) > c.capacity) kept.pop_front();
+      if (random() % 211 == 0) {
+        const int newest = int(random() % (kept.size() + 3));
+        series.keep_newest(newest);
+        while (int(kept.size()) > newest) kept.pop_front();
+      }
       if (n % 97 != 0 && n != c.appends - 1) continue;
 
       ASSERT_EQ(series.size(), int(kept.size()));
@@ -65,6 +71,27 @@ TEST(RollingSeries, RangesMatchAPlainScanWhileTheRingScrolls) {
       }
     }
   }
+}
+
+TEST(RollingSeries, KeepingTheNewestThenFillingTheRingAgain) {
+  RollingSeries series(8);
+  for (int v = 1; v <= 20; ++v) series.append(v);  // keeps 13 .. 20
+  series.keep_newest(3);
+  EXPECT_EQ(series.size(), 3);
+  EXPECT_EQ(series.first_number(), 17);
+  EXPECT_EQ(series.at(0), 18);
+  EXPECT_EQ(series.min_max(-5, 50).min, 18) << "nothing older than the points kept";
+  series.keep_newest(5);
+  EXPECT_EQ(series.size(), 3) << "what was let go stays gone";
+  for (int v = 21; v <= 25; ++v) series.append(v);
+  EXPECT_EQ(series.size(), 8) << "full again";
+  EXPECT_EQ(series.at(0), 18);
+  EXPECT_EQ(series.min_max(0, 8).min, 18);
+  series.append(26);
+  EXPECT_EQ(series.at(0), 19) << "and scrolling as before";
+  series.keep_newest(0);
+  EXPECT_TRUE(series.empty());
+  EXPECT_TRUE(series.min_max(0, 8).empty());
 }
 
 TEST(RollingSeries, MissingPointsAreLeftOutAndClearStartsAgain) {
