@@ -63,15 +63,9 @@ std::string sparkline(const ZoneView& zone, Glyph glyph) {
   return line;
 }
 
+// A reading that failed, or any other without a value, is "n/a".
 const char* no_value_word(ReadingState state) {
-  switch (state) {
-    case ReadingState::asleep:
-      return "asleep";
-    case ReadingState::stalled:
-      return "stalled";
-    default:
-      return "n/a";
-  }
+  return state == ReadingState::asleep || state == ReadingState::stalled ? state_name(state) : "n/a";
 }
 
 // "%.1f" and a mark, or a word; `unit` follows a value ("C" in the console).
