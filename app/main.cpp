@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/sensors/reader_pool.h"
 #include "app/app_state.h"
 #include "app/window/event_loop.h"
 #include "app/cli/headless_run.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;
+  monitor_state().sampler.use_readers(&reader_pool());
   if (!start_monitor_window(common, own.plan)) return 1;
   // The window opens with a first reading and a live run of the plan its entries show.
   sample_now();

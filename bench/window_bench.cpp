@@ -1,7 +1,8 @@
 // The monitor window itself, started as the entry starts it, on a private Xvfb:
 // repaint_all in each render mode, an Expose answered from the back buffer, a hover over
 // the chart, and where a repaint's time goes. Options the program takes (--theme NAME)
-// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first;
+// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first
+// (more than 32 are shown as --distinct shows them);
 // --watch-spans measures instead the repaint of a watch's chart over two spans.
 // It also counts what goes to the server: requests, bytes and round trips of the start-up
 // and of a hover event.
@@ -201,6 +202,8 @@ void fill_report(int zones) {
   add_sensors(tree, {.hwmon_inputs = zones});
   MonitorView view = window_monitor_view();
   view.out = nullptr;
+  // More than the design's 32 slots hold: all of them, as --distinct shows them.
+  monitor_state().sensor_choice.distinct = zones > max_sensors;
   RunPlan plan;
   plan.interval_s = 0;
   sample_now(monitor_state(), view, plan, monotonic_seconds(), tree.root());

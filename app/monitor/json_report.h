@@ -4,15 +4,20 @@
 #include "app/monitor/monitor_state.h"
 
 // The run as one JSON document and a newline:
-//   {"samples": N, "interval_s": S, "zones": [{"name", "path", "readings": [°C, …],
-//    "current", "min", "max"}, …]}
+//   {"samples": N, "interval_s": S, "hottest": {"name", "current"},
+//    "zones": [{"name", "path", "state", "readings": [°C, …], "current", "min", "max"}, …]}
 // with the zones in the console table's order and the readings taken so far (fewer than
-// N when the run was stopped). Names and paths are text of any bytes; a byte that is not
+// N when the run was stopped). A reading that did not take place (the read failed, the
+// device slept, the chip was busy with an earlier one) is null, and so are min and max
+// without any reading; "state" is the newest reading's: "ok", "implausible" (read, but
+// not a temperature), "unavailable", "stalled" or "asleep". "hottest" is of the newest ok
+// readings, null without one. Names and paths are text of any bytes; a byte that is not
 // part of valid UTF-8 becomes U+FFFD, so the document always parses.
 std::string json_report_text(const MonitorState& state);
 
 // A watch's newest sample as one JSON line (JSON Lines), compact and ended by a newline:
-//   {"time":"2026-03-01T12:00:05.123Z","sample":K,"zones":[{"name":"acpitz","celsius":47.5},…]}
+//   {"time":"2026-03-01T12:00:05.123Z","sample":K,"zones":[{"name":"acpitz","celsius":47.5,"state":"ok"},…]}
 // "time" in ISO 8601 UTC with milliseconds, "sample" counted from 1, the zones in the
-// table's order; a read that failed is null, never a made-up value.
+// table's order; a reading that did not take place is null, never a made-up value, and
+// its state says why.
 std::string json_line_text(const MonitorState& state);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "app/monitor/printf_text.h"
 #include "app/sensors/name_text.h"
@@ -17,29 +18,70 @@ constexpr Rgb series_palette[8] = {
 struct Extent {
   double lo;
   double hi;
+  bool marked = false;  // no ok reading: of the implausible ones
+  bool any = true;      // false: no reading with a value
 };
 
-Extent extent_of(std::span<const double> readings) {
-  Extent e{readings.empty() ? 0 : readings[0], readings.empty() ? 0 : readings[0]};
-  for (double v : readings) {
-    e.lo = std::min(e.lo, v);
-    e.hi = std::max(e.hi, v);
+// Of the ok readings; with none, of those with a value, marked; with none either, none.
+Extent extent_of(const ZoneView& zone, std::span<const double> readings) {
+  for (const bool ok_only : {true, false}) {
+    Extent e{0, 0, !ok_only, false};
+    for (size_t k = 0; k < readings.size(); ++k) {
+      const double v = readings[k];
+      if (std::isnan(v) || (ok_only && !ok_at(zone, k))) continue;
+      if (!e.any) e.lo = e.hi = v;
+      e.any = true;
+      e.lo = std::min(e.lo, v);
+      e.hi = std::max(e.hi, v);
+    }
+    if (e.any) return e;
   }
-  return e;
+  return {0, 0, false, false};
 }
 
 // A watch's lowest and highest reading are those of all it took, not of its history.
 Extent extent_of(const ZoneView& zone) {
-  if (zone.whole) return {zone.whole->lo, zone.whole->hi};
-  return extent_of(zone.readings);
+  if (zone.whole) return {zone.whole->lo, zone.whole->hi, false, !std::isnan(zone.whole->lo)};
+  return extent_of(zone, zone.readings);
 }
 
+// A reading without a value leaves a space; an implausible one is a question mark.
 template <typename Glyph>
-std::string sparkline(std::span<const double> readings, Glyph glyph) {
-  const Extent e = extent_of(readings);
+std::string sparkline(const ZoneView& zone, Glyph glyph) {
+  const Extent e = extent_of(zone, zone.readings);
   std::string line;
-  for (double v : readings) line += glyph(sparkline_level(v, e.lo, e.hi));
+  for (size_t k = 0; k < zone.readings.size(); ++k) {
+    const double v = zone.readings[k];
+    if (std::isnan(v)) {
+      line += ' ';
+    } else if (!ok_at(zone, k)) {
+      line += '?';
+    } else {
+      line += glyph(sparkline_level(v, e.lo, e.hi));
+    }
+  }
   return line;
+}
+
+// A reading that failed, or any other without a value, is "n/a".
+const char* no_value_word(ReadingState state) {
+  return state == ReadingState::asleep || state == ReadingState::stalled ? state_name(state) : "n/a";
+}
+
+// "%.1f" and a mark, or a word; `unit` follows a value ("C" in the console).
+std::string value_text(double value, bool marked, const char* unit) {
+  return printf_text("%.1f%s%s", value, unit, marked ? "?" : "");
+}
+
+std::string newest_text(const ZoneView& zone, const char* unit) {
+  const size_t newest = zone.readings.size() - 1;
+  const double v = zone.readings[newest];
+  if (std::isnan(v)) return no_value_word(zone.states[newest]);
+  return value_text(v, !ok_at(zone, newest), unit);
+}
+
+std::string extreme_text(const Extent& e, double value, const char* unit) {
+  return e.any ? value_text(value, e.marked, unit) : "n/a";
 }
 
 int readings_per_zone(std::span<const ZoneView> zones) { return zones.empty() ? 0 : readings_taken(zones.front()); }
@@ -54,17 +96,21 @@ std::string padded_name(std::string_view name, int width) {
 
 std::string zone_row_text(const ZoneView& zone, int name_width) {
   const Extent e = extent_of(zone);
+  if (zone.states.empty()) {
+    return padded_name(zone.name, name_width) +
+           printf_text(" %6.1fC %6.1fC %6.1fC  ", zone.readings.back(), e.lo, e.hi) + block_sparkline(zone) + "\n";
+  }
   return padded_name(zone.name, name_width) +
-         printf_text(" %6.1fC %6.1fC %6.1fC  ", zone.readings.back(), e.lo, e.hi) +
-         block_sparkline(zone.readings) + "\n";
+         printf_text(" %7s %7s %7s  ", newest_text(zone, "C").c_str(), extreme_text(e, e.lo, "C").c_str(),
+                     extreme_text(e, e.hi, "C").c_str()) +
+         block_sparkline(zone) + "\n";
 }
 
 std::vector<std::string> zone_list_row(const ZoneView& zone) {
   const std::string name(zone.name);
   if (zone.readings.empty()) return {name, "", "", "", ""};
   const Extent e = extent_of(zone);
-  return {name, printf_text("%.1f", zone.readings.back()), printf_text("%.1f", e.lo), printf_text("%.1f", e.hi),
-          ramp_sparkline(zone.readings)};
+  return {name, current_text(zone), extreme_text(e, e.lo, ""), extreme_text(e, e.hi, ""), ramp_sparkline(zone)};
 }
 
 }  // namespace
@@ -85,12 +131,31 @@ int sparkline_level(double value, double lo, double hi) {
   return int(std::trunc(scaled));
 }
 
-std::string block_sparkline(std::span<const double> readings) {
-  return sparkline(readings, [](int level) { return std::string(sparkline_blocks + 3 * level, 3); });
+std::string block_sparkline(const ZoneView& zone) {
+  return sparkline(zone, [](int level) { return std::string(sparkline_blocks + 3 * level, 3); });
 }
 
-std::string ramp_sparkline(std::span<const double> readings) {
-  return sparkline(readings, [](int level) { return std::string(1, sparkline_ramp[level]); });
+std::string ramp_sparkline(const ZoneView& zone) {
+  return sparkline(zone, [](int level) { return std::string(1, sparkline_ramp[level]); });
+}
+
+std::string block_sparkline(std::span<const double> readings) { return block_sparkline(ZoneView{"", readings}); }
+
+std::string ramp_sparkline(std::span<const double> readings) { return ramp_sparkline(ZoneView{"", readings}); }
+
+bool ok_at(const ZoneView& zone, size_t k) { return zone.states.empty() || zone.states[k] == ReadingState::ok; }
+
+std::vector<double> charted_readings(const ZoneView& zone) {
+  std::vector<double> charted(zone.readings.begin(), zone.readings.end());
+  for (size_t k = 0; k < charted.size(); ++k) {
+    if (!ok_at(zone, k)) charted[k] = std::numeric_limits<double>::quiet_NaN();
+  }
+  return charted;
+}
+
+std::string current_text(const ZoneView& zone) {
+  if (zone.states.empty()) return printf_text("%.1f", zone.readings.back());
+  return newest_text(zone, "");
 }
 
 std::string selftest_ok_line(int n, int m) {
@@ -129,7 +194,7 @@ ChartContent run_chart(std::span<const ZoneView> zones) {
   ChartContent chart;
   size_t longest = 0;
   for (const ZoneView& zone : zones) {
-    chart.series.push_back({std::string(zone.name), std::vector<double>(zone.readings.begin(), zone.readings.end())});
+    chart.series.push_back({std::string(zone.name), charted_readings(zone)});
     longest = std::max(longest, zone.readings.size());
   }
   for (size_t k = 1; k <= longest; ++k) chart.x_labels.push_back(std::to_string(k));
@@ -153,6 +218,7 @@ void fit_y_range(ChartContent& chart) {
     chart.y_max = 1;
     return;
   }
+  // A gap (NaN) has no place on the axis.
   double lo = 1e9, hi = -1e9;
   for (const ChartSeries& series : chart.series) {
     // A watch's span may hold a day of readings: its lines know their range.
@@ -165,7 +231,10 @@ void fit_y_range(ChartContent& chart) {
     lo = std::min(lo, range.min);
     hi = std::max(hi, range.max);
   }
-  if (hi - lo > 0) {
+  if (lo > hi) {
+    chart.y_min = 0;
+    chart.y_max = 1;
+  } else if (hi - lo > 0) {
     const double pad = (hi - lo) * 0.2 + 0.5;
     chart.y_min = lo - pad;
     chart.y_max = hi + pad;
@@ -186,7 +255,7 @@ ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent
   static_cast<ChartContent&>(content) = std::move(chart);
   for (const ZoneView& zone : zones) {
     content.rows.push_back(zone_list_row(zone));
-    if (history == HistoryLook::line) content.history_lines.emplace_back(zone.readings.begin(), zone.readings.end());
+    if (history == HistoryLook::line) content.history_lines.push_back(charted_readings(zone));
   }
   content.footer = summary.empty() ? "(no report yet)" : summary;
   return content;

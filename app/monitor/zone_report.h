@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/monitor/sample_table.h"
 #include "toolkit/render/rgb.h"
 #include "toolkit/widgets/rolling_series.h"
 
@@ -24,7 +25,22 @@ struct ZoneView {
   std::string_view name;
   std::span<const double> readings;
   std::optional<WatchFigures> whole = std::nullopt;  // in a watch
+  // With --distinct, what became of each reading: a reading without a value is NaN and
+  // shown by its state's word, an implausible one marked, and the lowest, highest and
+  // hottest are of ok readings only (a watch's whole figures too). Empty: every reading
+  // is taken as ok, as the default mode and the example data show them.
+  std::span<const ReadingState> states = {};
 };
+
+/* One reading as the reports show it */
+// An ok reading's value: the real temperatures that the hottest, the lowest and highest
+// and the chart's range go by. Every reading is, without states.
+bool ok_at(const ZoneView& zone, size_t k);
+// Its readings as a chart line draws them: the ok ones, every other NaN, a gap.
+std::vector<double> charted_readings(const ZoneView& zone);
+// The zone's newest reading as the list shows it: "41.5", "113.0?" for an implausible one,
+// or with no value "asleep", "stalled" or "n/a".
+std::string current_text(const ZoneView& zone);
 
 // A line of the chart: a run's readings, copied, or a watch's, which the monitor state
 // keeps as they arrive (see watch_chart).
@@ -87,6 +103,10 @@ Rgb series_colour(int zone_index);
 /* Sparklines */
 // 0..7 within [lo, hi]; 4 when the series is flat.
 int sparkline_level(double value, double lo, double hi);
+// A reading without a value is a space, an implausible one a question mark; the levels
+// span the ok readings.
+std::string block_sparkline(const ZoneView& zone);
+std::string ramp_sparkline(const ZoneView& zone);
 std::string block_sparkline(std::span<const double> readings);
 std::string ramp_sparkline(std::span<const double> readings);
 

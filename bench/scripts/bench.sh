@@ -17,6 +17,7 @@ proc="$build/bench/proc_bench"
 echo "== 1, 2: start-up and memory at 5 s (median of $runs runs) =="
 "$xvfb" "$proc" startup --runs "$runs" --sensors 0 --label heatstrip -- "$program"
 "$xvfb" "$proc" startup --runs "$runs" --sensors 32 --label heatstrip -- "$program"
+"$xvfb" "$proc" startup --runs "$runs" --sensors 256 --label heatstrip-distinct -- "$program" --distinct
 echo "== 2: memory after 1,000 repaints and after a soak =="
 "$xvfb" "$proc" memory --sensors 32 --label heatstrip -- "$program"
 echo "== 3: idle cost (${idle_seconds} s each, once) =="
@@ -26,6 +27,7 @@ echo "== 4, 5: repaint and Expose (Google Benchmark, median of 5 repetitions) ==
 "$build/bench/window_bench" --theme github-dark
 "$build/bench/window_bench" --theme github-dark --zones 6
 "$build/bench/window_bench" --theme github-dark --zones 32
+"$build/bench/window_bench" --theme github-dark --zones 256
 echo "== 6: pointer storm (median of $runs runs) =="
 "$xvfb" "$proc" storm --runs "$runs" --sensors 32 --label heatstrip -- "$program"
 "$xvfb" "$proc" storm --runs "$runs" --sensors 32 --label heatstrip-dark -- "$program" --theme github-dark
