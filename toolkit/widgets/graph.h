@@ -38,10 +38,12 @@ struct GraphSeries {
   Rgb down_rgb{200, 30, 30};
 };
 
-// Truncation toward zero that stays defined for huge, infinite or NaN inputs.
+// Truncation toward zero that stays defined for huge, infinite or NaN inputs. The cast
+// itself truncates once the value is in range: no std::trunc, which at -Os is a call into
+// the maths library.
 inline int trunc_to_int(double v) {
   if (std::isnan(v)) return 0;
-  return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9));
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
 }
 
 struct PlotBox {
