@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* const app_font = "-misc-fixed-medium-r-normal--13-*";
+const char* const app_font = "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1";
 
 // The smooth shapes of the monitor window: graph panel, the two entries, the four buttons.
 constexpr std::array<WidgetBox, 7> window_boxes = {

@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include "app/cli/console_output.h"
 #include "app/cli/run_alarms.h"
 #include "app/monitor/check_report.h"
@@ -12,6 +14,7 @@
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/sampling.h"
+#include "app/sensors/reader_pool.h"
 #include "toolkit/capture/stop_signal.h"
 #include "toolkit/capture/worker_timing.h"
 
@@ -25,8 +28,8 @@ bool written(FILE* out) { return std::fflush(out) == 0 && !std::ferror(out); }
 // Returns false when a stop ended the run before its last reading. A watch ends at the
 // first stop, or as soon as its output cannot be written.
 bool run_to_the_end(MonitorState& state, const MonitorView& view, const HeadlessClock& clock, const bool& failed) {
-  while (state.live && !failed) {
-    if (!clock.wait_until(state.next_due)) return false;
+  while (run_busy(state) && !failed) {
+    if (!clock.wait_until(run_wake_time(state, clock.now()), run_ready_fd(state))) return false;
     live_tick(state, view, clock.now());
   }
   return true;
@@ -94,7 +97,7 @@ void end_watch_report(MonitorState& state, const HeadlessRun& run, FILE* out) {
 
 // Sleeps until the monotonic time `deadline` or until the stop-signal handler has run;
 // false in the second case.
-bool wait_until_or_stopped(double deadline) {
+bool wait_until_or_stopped(double deadline, int ready_fd) {
   for (;;) {
     if (stop_requested) return false;
     const double left = deadline - monotonic_seconds();
@@ -102,8 +105,9 @@ bool wait_until_or_stopped(double deadline) {
     // The pipe is never drained, so once a stop arrived every later poll returns at once.
     // Without a pipe (its creation failed) the signal still ends poll with EINTR when it
     // reaches this thread, and the flag is seen at the deadline at the latest.
-    pollfd wake{wake_pipe[0], POLLIN, 0};
-    poll(&wake, 1, poll_timeout_ms(left));
+    pollfd waits[2] = {{wake_pipe[0], POLLIN, 0}, {ready_fd, POLLIN, 0}};
+    poll(waits, 2, std::isfinite(left) ? poll_timeout_ms(left) : -1);
+    if (waits[1].revents & POLLIN) return !stop_requested;
   }
 }
 
@@ -116,6 +120,7 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
   state.limit_overrides = run.limits;
   state.unit = run.unit;
   state.wall_clock = clock.wall_ms;
+  state.sampler.use_readers(run.readers);
   bool failed = false;
   MonitorView view;
   view.out = run.report == HeadlessReport::console ? out : watch ? err : nullptr;
@@ -160,6 +165,7 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   run.on_sample = record_sample;
   start_alarm_command(options.alarm_command);
   run.on_levels = tell_alarm_command;
+  run.readers = &reader_pool();
   // The report is the run's whole purpose, so it waits for its reader, but a stop signal
   // must still end the run when the reader never comes.
   FILE* stoppable = open_stoppable_output(STDOUT_FILENO);

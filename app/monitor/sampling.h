@@ -6,9 +6,7 @@
 #include "app/monitor/monitor_view.h"
 
 /* The readings of a run */
-// One sensor's reading now: what its file holds, or no_reading when the read failed.
-Millidegrees read_reading(const SensorRecord& sensor);
-// Reads every sensor once into the next sample of the table; a run takes no more than
+// The sampler's whole sample, into the next sample of the table; a run takes no more than
 // its table holds, a watch drops its oldest sample once its span is full.
 void take_sample(MonitorState& state);
 // The console table of the run's readings so far, as the end of a run prints it; of a
