@@ -7,9 +7,9 @@
 
 #include "app/cli/console_output.h"
 #include "app/cli/run_alarms.h"
-#include "app/monitor/check_report.h"
 #include "app/cli/run_logging.h"
 #include "app/cli/run_recording.h"
+#include "app/monitor/check_report.h"
 #include "app/monitor/json_report.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
@@ -35,11 +35,11 @@ bool run_to_the_end(MonitorState& state, const MonitorView& view, const Headless
   return true;
 }
 
-// The newest reading of a sensor that was read, in the samples kept.
-std::optional<double> last_reading(const SampleTable& table, size_t sensor) {
+// The newest real temperature of a sensor in the samples kept: an unconnected input's
+// value is none, nor is a failed read.
+std::optional<double> last_ok_reading(const SampleTable& table, size_t sensor) {
   for (int k = samples_kept(table) - 1; k >= 0; --k) {
-    const Millidegrees reading = sample_readings(table, k)[sensor];
-    if (reading != no_reading) return celsius(reading);
+    if (const std::optional<double> ok = ok_celsius(reading_at(table, k, int(sensor)))) return ok;
   }
   return std::nullopt;
 }
@@ -47,7 +47,7 @@ std::optional<double> last_reading(const SampleTable& table, size_t sensor) {
 std::vector<CheckedSensor> checked_sensors(const MonitorState& state) {
   std::vector<CheckedSensor> checked;
   for (size_t i = 0; i < state.sensors.size(); ++i) {
-    CheckedSensor sensor{state.sensors[i].name, last_reading(state.samples, i), {}, {}, level_at(state.levels, i)};
+    CheckedSensor sensor{state.sensors[i].name, last_ok_reading(state.samples, i), {}, {}, level_at(state.levels, i)};
     const SensorLimits& limits = state.levels.limits[i];
     if (std::optional<Limit> high = level_limit(limits, SensorLevel::high)) sensor.high = high->celsius;
     if (std::optional<Limit> crit = level_limit(limits, SensorLevel::crit)) sensor.crit = crit->celsius;

@@ -26,10 +26,19 @@ void report_all_hidden(MonitorState& state, const MonitorView& view) {
   publish_progress(state, view, "all sensors hidden by --hide");
 }
 
+// The limits the sampler read since it was last asked, with the user's over them.
+void take_limits(MonitorState& state) {
+  for (Sampler::LimitsRead& read : state.sampler.take_limits()) {
+    if (read.sensor >= state.sensors.size()) continue;
+    set_limits(state.levels, read.sensor, std::move(read.limits), state.sensors[read.sensor].name,
+               state.limit_overrides);
+  }
+}
+
 void take_and_tell_sample(MonitorState& state, const MonitorView& view) {
-  take_sample(state);
-  const std::vector<SensorLevelEvent> events =
-      advance_levels(state.levels, sample_readings(state.samples, samples_kept(state.samples) - 1));
+  const std::vector<Reading> readings = take_sample(state);
+  take_limits(state);
+  const std::vector<SensorLevelEvent> events = advance_levels(state.levels, readings);
   if (view.on_sample) view.on_sample(state);
   if (view.on_levels) view.on_levels(state, events);
 }
@@ -68,7 +77,8 @@ void go_live(MonitorState& state, const MonitorView& view, Sampler::Found found,
     state.said_not_held = true;
     write_error_line(view, not_held_line(found.discovery.not_held, run_capacity(state.sensor_choice)));
   }
-  start_levels(state.levels, state.sensors, state.limit_overrides);
+  start_levels(state.levels, state.sensors.size());
+  take_limits(state);
   const RunPlan& plan = state.plan;
   // A watch keeps its span, and never fewer readings than its table's history shows.
   start_samples(state.samples, first_readings_of(state.sensors),

@@ -15,11 +15,12 @@ std::string live_progress_text(const MonitorState& state) {
                      state.plan.interval_s);
 }
 
-void take_sample(MonitorState& state) {
+std::vector<Reading> take_sample(MonitorState& state) {
   SampleTable& table = state.samples;
-  const std::vector<Reading> readings = state.sampler.take_sample(state.sensors);
-  if (!state.plan.watch && table.taken >= table.capacity) return;
+  std::vector<Reading> readings = state.sampler.take_sample(state.sensors);
+  if (!state.plan.watch && table.taken >= table.capacity) return readings;
   add_sample(table, state.wall_clock(), readings);
+  return readings;
 }
 
 void print_run_table(FILE* out, const MonitorState& state) {
