@@ -107,7 +107,10 @@ ShownZones run_zones(const MonitorState& state) {
   for (size_t i = 0; i < state.sensors.size(); ++i) {
     const int sensor = int(i);
     std::optional<WatchFigures> whole;
-    if (watch) whole = distinct ? distinct_watch_figures(table, i) : WatchFigures{table.extents[i].lo, table.extents[i].hi, table.taken};
+    if (watch) {
+      whole = distinct ? distinct_watch_figures(table, i)
+                       : WatchFigures{table.extents[i].lo, table.extents[i].hi, table.taken};
+    }
     ZoneView& zone = distinct ? zones.add(state.sensors[i].name, gapped_history(table, sensor, count), whole,
                                           state_history(table, sensor, count))
                               : zones.add(state.sensors[i].name, shown_history(table, sensor, count), whole);
