@@ -15,6 +15,7 @@
 #include "app/cli/headless_run.h"
 #include "app/cli/console_output.h"
 #include "app/cli/heatstrip_options.h"
+#include "app/cli/run_alarms.h"
 #include "app/cli/run_recording.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/window_actions.h"
@@ -94,7 +95,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   CommonOptions common;
   HeatstripOptions own;
-  if (std::optional<int> status = parse_options(argc, argv, common, own)) return *status;
+  if (std::optional<int> status = parse_options(argc, argv, common, own)) {
+    return *status == 2 ? usage_error_status(argc, argv) : *status;
+  }
   // A run without a window makes no X call at all: it works where no display exists.
   if (runs_without_window(own)) return run_without_window(own, common);
   // A refused record must end the start before the window is made.
@@ -102,6 +105,9 @@ int main(int argc, char** argv) {
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;
+  monitor_state().limit_overrides = own.limits;
+  monitor_state().unit = own.unit;
+  start_alarm_command(own.alarm_command);
   monitor_state().sampler.use_readers(&reader_pool());
   if (!start_monitor_window(common, own.plan)) return 1;
   // The window opens with a first reading and a live run of the plan its entries show.

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "app/cli/console_output.h"
+#include "app/cli/run_alarms.h"
 #include "app/cli/run_logging.h"
 #include "app/cli/run_recording.h"
+#include "app/monitor/check_report.h"
 #include "app/monitor/json_report.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
@@ -31,6 +33,33 @@ bool run_to_the_end(MonitorState& state, const MonitorView& view, const Headless
     live_tick(state, view, clock.now());
   }
   return true;
+}
+
+// The newest real temperature of a sensor in the samples kept: an unconnected input's
+// value is none, nor is a failed read.
+std::optional<double> last_ok_reading(const SampleTable& table, size_t sensor) {
+  for (int k = samples_kept(table) - 1; k >= 0; --k) {
+    if (const std::optional<double> ok = ok_celsius(reading_at(table, k, int(sensor)))) return ok;
+  }
+  return std::nullopt;
+}
+
+std::vector<CheckedSensor> checked_sensors(const MonitorState& state) {
+  std::vector<CheckedSensor> checked;
+  for (size_t i = 0; i < state.sensors.size(); ++i) {
+    CheckedSensor sensor{state.sensors[i].name, last_ok_reading(state.samples, i), {}, {}, level_at(state.levels, i)};
+    const SensorLimits& limits = state.levels.limits[i];
+    if (std::optional<Limit> high = level_limit(limits, SensorLevel::high)) sensor.high = high->celsius;
+    if (std::optional<Limit> crit = level_limit(limits, SensorLevel::crit)) sensor.crit = crit->celsius;
+    checked.push_back(std::move(sensor));
+  }
+  return checked;
+}
+
+int write_check_line(const MonitorState& state, const HeadlessRun& run, FILE* out) {
+  const CheckReport report = check_report(checked_sensors(state), run.unit);
+  std::fputs((report.line + "\n").c_str(), out);
+  return written(out) ? int(report.status) : int(CheckStatus::unknown);
 }
 
 void report_stop(MonitorState& state, const HeadlessRun& run, FILE* out, FILE* err) {
@@ -88,11 +117,14 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
   const bool watch = run.plan.watch;
   MonitorState state;
   state.sensor_choice = run.sensors;
+  state.limit_overrides = run.limits;
+  state.unit = run.unit;
   state.wall_clock = clock.wall_ms;
   state.sampler.use_readers(run.readers);
   bool failed = false;
   MonitorView view;
   view.out = run.report == HeadlessReport::console ? out : watch ? err : nullptr;
+  view.on_levels = run.on_levels;
   view.on_sample = [&](const MonitorState& sampled) {
     if (run.on_sample) run.on_sample(sampled);
     if (watch) tell_watch_sample(sampled, run, out, failed);
@@ -103,6 +135,7 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
     end_watch_report(state, run, out);
   } else {
     if (stopped) report_stop(state, run, out, err);
+    if (run.report == HeadlessReport::check) return write_check_line(state, run, out);
     if (run.report == HeadlessReport::json) {
       // As with a stop, standard output keeps only the document.
       if (state.sensors.empty() && state.sensors_hidden > 0) {
@@ -120,10 +153,18 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
 
 int run_without_window(const HeatstripOptions& options, const CommonOptions& common) {
   HeadlessRun run;
-  run.report = options.json ? HeadlessReport::json : HeadlessReport::console;
+  run.report = options.check  ? HeadlessReport::check
+               : options.json ? HeadlessReport::json
+                              : HeadlessReport::console;
   run.plan = options.plan;
+  // A check is one reading unless told otherwise.
+  if (options.check && !options.samples_given) run.plan.samples = 1;
   run.sensors = options.sensors;
+  run.limits = options.limits;
+  run.unit = options.unit;
   run.on_sample = record_sample;
+  start_alarm_command(options.alarm_command);
+  run.on_levels = tell_alarm_command;
   run.readers = &reader_pool();
   // The report is the run's whole purpose, so it waits for its reader, but a stop signal
   // must still end the run when the reader never comes.
@@ -131,9 +172,9 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   FILE* standard_output = stoppable ? stoppable : stdout;
   if (!options.record_path.empty() && !start_recording(options, standard_output)) {
     if (stoppable) std::fclose(stoppable);
-    return 2;
+    return options.check ? int(CheckStatus::unknown) : 2;
   }
-  FILE* out = options.json ? standard_output : console_stream(standard_output);
+  FILE* out = options.json || options.check ? standard_output : console_stream(standard_output);
   run.terminal = isatty(out == standard_output ? STDOUT_FILENO : STDERR_FILENO) == 1;
   start_headless_logging(common);
   const int status = run_headless(run, {monotonic_seconds, wait_until_or_stopped}, out, stderr);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/cli/heatstrip_options.h"
+#include "app/monitor/run_levels.h"
 #include "app/monitor/run_plan.h"
 #include "app/sensors/sensor_discovery.h"
 #include "app/sensors/sensor_files.h"
@@ -17,7 +18,7 @@ class ReaderPool;
 // A sampling run without a window (--console, --json): the window's discovery, readings
 // and console table, on standard output and nothing else.
 
-enum class HeadlessReport { console, json };
+enum class HeadlessReport { console, json, check };
 
 struct HeadlessRun {
   HeadlessReport report = HeadlessReport::console;
@@ -28,6 +29,10 @@ struct HeadlessRun {
   bool terminal = false;
   // After every sample (the record).
   std::function<void(const MonitorState&)> on_sample;
+  std::vector<LimitOverride> limits;  // --limit
+  TemperatureUnit unit = TemperatureUnit::celsius;
+  // After every sample, with its alarms and fall backs (--on-alarm).
+  std::function<void(const MonitorState&, const std::vector<SensorLevelEvent>&)> on_levels;
   // Where the sensors are read; on the run's own thread without.
   ReaderPool* readers = nullptr;
 };
@@ -52,7 +57,10 @@ struct HeadlessClock {
 // line. Without sensors a watch ends at once with the no-sensor lines (on `err` with
 // --json).
 //
-// Returns the exit status: 0, or 1 when `out` could not be written (a watch ends then).
+// With --check it writes one line (check_report.h) and nothing else to `out`.
+//
+// Returns the exit status: 0, or 1 when `out` could not be written (a watch ends then);
+// with --check the check's status, 3 (UNKNOWN) when its line could not be written.
 int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, FILE* err);
 
 // The whole life of a run without a window, after the options: stop handling and the

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "toolkit/options/common_options.h"
 
@@ -81,6 +82,22 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
        [&options](const std::string&) { return set_flag(options.console); }},
       {"--json", "", "like --console, but JSON on stdout (a watch: a line a reading)", "",
        [&options](const std::string&) { return set_flag(options.json); }},
+      {"--check", "", "no window: one line and status 0-3 for monitoring (Nagios, Icinga)", "",
+       [&options](const std::string&) { return set_flag(options.check); }},
+      {"--limit", "GLOB:KIND=VAL", "own high/crit limits, as 'Core*:high=80,crit=95' (repeatable)",
+       "--limit needs PATTERN:KIND=VALUE",
+       [&options](const std::string& value) { return add_limit_override(options.limits, value); }},
+      {"--on-alarm", "COMMAND", "run COMMAND (sh -c) on each alarm; HEATSTRIP_* in its environment",
+       "--on-alarm needs a command",
+       [&options](const std::string& command) -> std::optional<std::string> {
+         options.alarm_command = command;
+         return std::nullopt;
+       }},
+      {"--fahrenheit", "", "show degrees F (JSON, --record and the log stay in C)", "",
+       [&options](const std::string&) -> std::optional<std::string> {
+         options.unit = TemperatureUnit::fahrenheit;
+         return std::nullopt;
+       }},
   };
 }
 
@@ -105,10 +122,26 @@ std::optional<std::string> set_span(RunPlan& plan, const std::string& value) {
   return std::nullopt;
 }
 
-bool runs_without_window(const HeatstripOptions& options) { return options.console || options.json; }
+bool runs_without_window(const HeatstripOptions& options) {
+  return options.console || options.json || options.check;
+}
+
+int usage_error_status(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--check") return 3;
+  }
+  return 2;
+}
 
 std::optional<std::string> options_conflict(const HeatstripOptions& options, const CommonOptions& common) {
   if (options.console && options.json) return "--console and --json exclude each other";
+  if (options.check && (options.console || options.json)) {
+    return std::string("--check and ") + (options.console ? "--console" : "--json") + " exclude each other";
+  }
+  if (options.check && options.plan.watch) return "--check takes one run, not a --watch";
+  if (options.check && records_to_standard_output(options)) {
+    return "--check and --record - both write to standard output";
+  }
   if (options.plan.watch && options.samples_given) {
     return "--watch and --samples exclude each other: a watch has no count";
   }

@@ -2,7 +2,9 @@
 #include <optional>
 #include <string>
 
+#include "app/cli/limit_option.h"
 #include "app/monitor/run_plan.h"
+#include "app/monitor/temperature_units.h"
 #include "app/sensors/sensor_discovery.h"
 #include "toolkit/options/app_option_table.h"
 
@@ -17,6 +19,10 @@ struct HeatstripOptions {
   std::string record_path;  // --record; "-" is standard output
   bool console = false;     // reports that need no window
   bool json = false;
+  bool check = false;       // --check: one line and a status, for monitoring systems
+  std::vector<LimitOverride> limits;  // --limit, in the order given
+  std::string alarm_command;          // --on-alarm; empty: none
+  TemperatureUnit unit = TemperatureUnit::celsius;  // --fahrenheit
 };
 
 /* The option table handed to the option parser */
@@ -31,6 +37,9 @@ std::optional<std::string> set_span(RunPlan& plan, const std::string& value);
 
 /* After parsing */
 bool runs_without_window(const HeatstripOptions& options);
+// What a usage error exits with: 2, or 3 (UNKNOWN) when the command line asks for --check,
+// as monitoring plugins do.
+int usage_error_status(int argc, char** argv);
 inline bool records_to_standard_output(const HeatstripOptions& options) { return options.record_path == "-"; }
 // --console with --json, a window-only common option in a run without a window, a watch
 // with a count or without a pause, a span without a watch, two writers of standard output.

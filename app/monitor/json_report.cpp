@@ -12,6 +12,31 @@ namespace {
 // Keys in the order the document is described in, not sorted.
 using Json = nlohmann::ordered_json;
 
+// The kept limits, the level, and only when there are any the rejected values and the
+// chip's own alarm flags.
+void add_limits(Json& zone, const SensorLimits& limits, SensorLevel level) {
+  Json kept = Json::object();
+  for (LimitKind kind : limit_kinds) {
+    if (limits[kind]) kept[std::string(limit_kind_name(kind))] = limits[kind]->celsius;
+  }
+  zone["limits"] = std::move(kept);
+  zone["level"] = std::string(level_name(level));
+  if (!limits.rejected.empty()) {
+    Json rejected = Json::array();
+    for (const RejectedLimit& value : limits.rejected) {
+      rejected.push_back({{"file", value.file}, {"raw", value.raw}, {"reason", value.reason}});
+    }
+    zone["rejected"] = std::move(rejected);
+  }
+  if (!limits.kernel_alarms.empty()) {
+    Json alarms = Json::array();
+    for (const KernelAlarm& alarm : limits.kernel_alarms) {
+      alarms.push_back({{"flag", alarm.flag}, {"latched", alarm.latched}});
+    }
+    zone["kernel_alarm"] = std::move(alarms);
+  }
+}
+
 Json reading_json(const Reading& reading) { return read_a_value(reading) ? Json(celsius(reading.value)) : Json(nullptr); }
 
 // The sensor's readings as they took place: null for one that did not (a failed read, a
@@ -38,6 +63,8 @@ Json zone_json(const MonitorState& state, int sensor, int count) {
     zone["min"] = lo ? Json(celsius(*lo)) : Json(nullptr);
     zone["max"] = hi ? Json(celsius(*hi)) : Json(nullptr);
   }
+  const size_t i = size_t(sensor);
+  if (i < state.levels.limits.size()) add_limits(zone, state.levels.limits[i], level_at(state.levels, i));
   return zone;
 }
 

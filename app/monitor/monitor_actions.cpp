@@ -26,9 +26,21 @@ void report_all_hidden(MonitorState& state, const MonitorView& view) {
   publish_progress(state, view, "all sensors hidden by --hide");
 }
 
+// The limits the sampler read since it was last asked, with the user's over them.
+void take_limits(MonitorState& state) {
+  for (Sampler::LimitsRead& read : state.sampler.take_limits()) {
+    if (read.sensor >= state.sensors.size()) continue;
+    set_limits(state.levels, read.sensor, std::move(read.limits), state.sensors[read.sensor].name,
+               state.limit_overrides);
+  }
+}
+
 void take_and_tell_sample(MonitorState& state, const MonitorView& view) {
-  take_sample(state);
+  const std::vector<Reading> readings = take_sample(state);
+  take_limits(state);
+  const std::vector<SensorLevelEvent> events = advance_levels(state.levels, readings);
   if (view.on_sample) view.on_sample(state);
+  if (view.on_levels) view.on_levels(state, events);
 }
 
 std::vector<double> first_readings_of(const std::vector<SensorRecord>& sensors) {
@@ -65,6 +77,8 @@ void go_live(MonitorState& state, const MonitorView& view, Sampler::Found found,
     state.said_not_held = true;
     write_error_line(view, not_held_line(found.discovery.not_held, run_capacity(state.sensor_choice)));
   }
+  start_levels(state.levels, state.sensors.size());
+  take_limits(state);
   const RunPlan& plan = state.plan;
   // A watch keeps its span, and never fewer readings than its table's history shows.
   start_samples(state.samples, first_readings_of(state.sensors),
@@ -207,7 +221,7 @@ void show_example_data(MonitorState& state, const MonitorView& view, const RunPl
   state.plan.watch = false;
   state.showing_example = true;
   const ShownZones zones = shown_zones(state);
-  print_zone_table(view.out, zones, false);
+  print_zone_table(view.out, zones, false, {.unit = state.unit});
   state.summary = sampled_summary(zones);
   publish_progress(state, view, "mock data (synthetic zones)");
 }

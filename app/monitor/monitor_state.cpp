@@ -33,9 +33,10 @@ int first_in_span(const SampleTable& table, const RunPlan& plan) {
 }
 
 // Appends to the lines the samples the table took since they last followed it, as far as
-// the table still keeps them and the lines hold them.
-// With --distinct (`gapped`) only ok readings are drawn, every other reading a gap.
-void follow_samples(ChartLines& chart, const SampleTable& table, int capacity, bool gapped) {
+// the table still keeps them and the lines hold them; in the unit shown, as the chart's
+// axis and read-out give them. With --distinct (`gapped`) only ok readings are drawn,
+// every other reading a gap.
+void follow_samples(ChartLines& chart, const SampleTable& table, int capacity, bool gapped, TemperatureUnit unit) {
   const size_t sensors = table.first_readings.size();
   if (chart.lines.size() != sensors || chart.followed > table.taken ||
       (sensors > 0 && chart.lines.front().capacity() != capacity)) {
@@ -52,8 +53,9 @@ void follow_samples(ChartLines& chart, const SampleTable& table, int capacity, b
     const int kept = index - oldest_kept;
     const std::span<const Millidegrees> readings = sample_readings(table, kept);
     for (size_t i = 0; i < sensors; ++i) {
-      chart.lines[i].append(gapped ? charted_celsius(reading_at(table, kept, int(i)))
-                                   : shown_celsius(readings[i], table.first_readings[i]));
+      chart.lines[i].append(in_unit(gapped ? charted_celsius(reading_at(table, kept, int(i)))
+                                           : shown_celsius(readings[i], table.first_readings[i]),
+                                    unit));
     }
   }
   chart.followed = table.taken;
@@ -66,11 +68,11 @@ int first_shown_index(const ChartLines& chart) {
 
 }  // namespace
 
-void ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole,
-                     std::vector<ReadingState> states) {
+ZoneView& ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole,
+                          std::vector<ReadingState> states) {
   owned_.push_back(std::move(readings));
   owned_states_.push_back(std::move(states));
-  views_.push_back({name, owned_.back(), whole, owned_states_.back()});
+  return views_.emplace_back(ZoneView{name, owned_.back(), whole, owned_states_.back()});
 }
 
 namespace {
@@ -85,6 +87,15 @@ WatchFigures distinct_watch_figures(const SampleTable& table, size_t sensor) {
   return {celsius(read.lo), celsius(read.hi), table.taken};
 }
 
+// The sensor's level and the limits it goes by, once its limits are known.
+void show_level(ZoneView& zone, const RunLevels& levels, size_t sensor) {
+  if (sensor >= levels.limits.size()) return;
+  const SensorLimits& limits = levels.limits[sensor];
+  zone.level = level_at(levels, sensor);
+  if (std::optional<Limit> high = level_limit(limits, SensorLevel::high)) zone.high = high->celsius;
+  if (std::optional<Limit> crit = level_limit(limits, SensorLevel::crit)) zone.crit = crit->celsius;
+}
+
 }  // namespace
 
 ShownZones run_zones(const MonitorState& state) {
@@ -95,16 +106,15 @@ ShownZones run_zones(const MonitorState& state) {
   ShownZones zones;
   for (size_t i = 0; i < state.sensors.size(); ++i) {
     const int sensor = int(i);
-    if (distinct) {
-      std::optional<WatchFigures> whole;
-      if (watch) whole = distinct_watch_figures(table, i);
-      zones.add(state.sensors[i].name, gapped_history(table, sensor, count), whole,
-                state_history(table, sensor, count));
-      continue;
-    }
     std::optional<WatchFigures> whole;
-    if (watch) whole = WatchFigures{table.extents[i].lo, table.extents[i].hi, table.taken};
-    zones.add(state.sensors[i].name, shown_history(table, sensor, count), whole);
+    if (watch) {
+      whole = distinct ? distinct_watch_figures(table, i)
+                       : WatchFigures{table.extents[i].lo, table.extents[i].hi, table.taken};
+    }
+    ZoneView& zone = distinct ? zones.add(state.sensors[i].name, gapped_history(table, sensor, count), whole,
+                                          state_history(table, sensor, count))
+                              : zones.add(state.sensors[i].name, shown_history(table, sensor, count), whole);
+    show_level(zone, state.levels, i);
   }
   return zones;
 }
@@ -120,7 +130,7 @@ ChartContent watch_chart(const MonitorState& state) {
   const int kept = samples_kept(table);
   if (kept == 0 || state.sensors.empty()) return chart;
   ChartLines& lines = state.chart_lines;
-  follow_samples(lines, table, samples_in_span(state.plan), state.sensor_choice.distinct);
+  follow_samples(lines, table, samples_in_span(state.plan), state.sensor_choice.distinct, state.unit);
   const int in_span = kept - first_in_span(table, state.plan);
   for (RollingSeries& line : lines.lines) line.keep_newest(in_span);
   chart.first_sample = first_shown_index(lines) + 1;

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/monitor/run_levels.h"
 #include "app/monitor/run_plan.h"
 #include "app/monitor/sample_table.h"
 #include "app/monitor/sampler.h"
+#include "app/monitor/temperature_units.h"
 #include "app/monitor/zone_report.h"
 #include "app/sensors/sensor_discovery.h"
 #include "toolkit/capture/utc_time.h"
@@ -55,6 +57,11 @@ struct MonitorState {
   bool showing_example = false;
   // What the command line asked of discovery; set once at start.
   SensorChoice sensor_choice;
+  // The user's own limits (--limit) and the unit shown (--fahrenheit); set once at start.
+  std::vector<LimitOverride> limit_overrides;
+  TemperatureUnit unit = TemperatureUnit::celsius;
+  // Each sensor's limits and level, from discovery on.
+  RunLevels levels;
   // When each sample was taken: milliseconds since the epoch.
   std::function<std::int64_t()> wall_clock = wall_clock_ms;
   // Brought up to date by watch_chart, whose content points into it; emptied when a run
@@ -74,8 +81,9 @@ class ShownZones {
   ShownZones(ShownZones&&) = default;
   ShownZones& operator=(ShownZones&&) = default;
   // A zone whose readings (and their states, with --distinct) this holds; both are moved in.
-  void add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt,
-           std::vector<ReadingState> states = {});
+  // The zone returned is valid until the next add.
+  ZoneView& add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt,
+                std::vector<ReadingState> states = {});
 
   const ZoneView& operator[](size_t i) const { return views_[i]; }
   size_t size() const { return views_.size(); }

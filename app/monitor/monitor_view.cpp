@@ -33,7 +33,7 @@ void tell_notice(const MonitorView& view, const std::string& notice) {
   write_error_line(view, notice);
 }
 
-std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan) {
+std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan, TemperatureUnit unit) {
   const int taken = zones.empty() ? 0 : readings_taken(zones.front());
   const std::string samples = plan.watch ? std::to_string(taken) : printf_text("%d/%d", taken, plan.samples);
   if (zones.empty()) {
@@ -49,14 +49,23 @@ std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& pla
     return printf_text("zones %d | samples %s | interval %d s | hottest n/a", int(zones.size()), samples.c_str(),
                        plan.interval_s);
   }
-  return printf_text("zones %d | samples %s | interval %d s | hottest %.*s %.1f C", int(zones.size()),
-                     samples.c_str(), plan.interval_s, int(hottest->name.size()), hottest->name.data(),
-                     current_reading(*hottest));
+  const char letter = unit_letter(unit);
+  std::string line = printf_text("zones %d | samples %s | interval %d s | hottest %.*s %.1f %c", int(zones.size()),
+                                 samples.c_str(), plan.interval_s, int(hottest->name.size()), hottest->name.data(),
+                                 in_unit(current_reading(*hottest), unit), letter);
+  std::optional<double> limit;
+  if (hottest->level == SensorLevel::crit) limit = hottest->crit;
+  if (hottest->level == SensorLevel::high) limit = hottest->high;
+  if (limit) {
+    line += printf_text(" (%s %s %c)", std::string(level_name(hottest->level)).c_str(),
+                        limit_text(*limit, unit).c_str(), letter);
+  }
+  return line;
 }
 
 void update_status_line(const MonitorState& state, const MonitorView& view) {
   if (!view.set_status) return;
-  const std::string status = status_line_text(shown_zones(state), state.plan);
+  const std::string status = status_line_text(shown_zones(state), state.plan, state.unit);
   view.set_status(state.notice.empty() ? status : status + " | " + state.notice);
 }
 
@@ -69,9 +78,9 @@ void update_report_widgets(const MonitorState& state, const MonitorView& view) {
   const ShownZones zones = shown_zones(state);
   const HistoryLook history = history_look(state);
   if (state.plan.watch && !state.showing_example) {
-    view.show_report(build_report_content(zones, watch_chart(state), state.summary, history));
+    view.show_report(build_report_content(zones, watch_chart(state), state.summary, history, state.unit));
   } else {
-    view.show_report(build_report_content(zones, state.summary, history));
+    view.show_report(build_report_content(zones, state.summary, history, state.unit));
   }
 }
 
@@ -79,5 +88,6 @@ void publish_progress(const MonitorState& state, const MonitorView& view, const 
   show_progress(view, progress);
   update_status_line(state, view);
   update_report_widgets(state, view);
+  if (view.set_urgent) view.set_urgent(!state.showing_example && any_at_crit(state.levels));
   repaint_window(view);
 }

@@ -20,6 +20,10 @@ struct MonitorView {
   std::function<void(const std::string&)> tell_notice;
   // After every sample taken, with the state that holds it: the record, JSON Lines.
   std::function<void(const MonitorState&)> on_sample;
+  // After every sample too, with the alarms and fall backs it made (often none): --on-alarm.
+  std::function<void(const MonitorState&, const std::vector<SensorLevelEvent>&)> on_levels;
+  // Whether the window should ask for attention: a sensor is at crit.
+  std::function<void(bool)> set_urgent;
 };
 
 /* Hooks */
@@ -34,8 +38,10 @@ void tell_notice(const MonitorView& view, const std::string& notice);
 /* Status line and report widgets */
 // "zones N | samples T/W | interval I s | hottest NAME C.C C"; on a tie the earlier zone,
 // of the zones whose newest reading is ok ("hottest n/a" when none is).
-// A watch has no W: "samples T".
-std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan);
+// A watch has no W: "samples T". A hottest zone at high or crit says so with its limit:
+// "hottest Core 0 101.0 C (crit 100 C)".
+std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan,
+                             TemperatureUnit unit = TemperatureUnit::celsius);
 void update_status_line(const MonitorState& state, const MonitorView& view);
 // The list draws its histories as lines with --distinct and in a watch (the example data
 // shown then is a run, with the ramp unless --distinct).

@@ -61,6 +61,11 @@ struct Sampler::Chip {
   bool fresh = false;      // a read came back since the last sample
   bool in_sample = false;  // a read was begun for the sample under way
   bool stalled = false;    // busy when its inputs fell due for the sample under way
+  // When its limits are read next, with its inputs; negative: they were read at
+  // discovery, and are due again a period after the first sample.
+  double limits_due = 0;
+  std::vector<std::optional<long>> own_limits;  // per input, of the limits read last
+  std::vector<SensorLimits> new_limits;          // per input, read and not taken yet
 };
 
 Reading reading_from(const SensorRecord& sensor, std::optional<long> file_value) {
@@ -144,6 +149,7 @@ void Sampler::took_scan() {
     chip.task->read = chip_read_for(found);
     // Nothing read yet, as for a chip that sleeps at discovery.
     chip.latest.resize(found.sensors.size());
+    chip.own_limits.resize(found.sensors.size());
     chip.task->chip = std::move(found);
     chips_.push_back(std::move(chip));
   }
@@ -156,6 +162,7 @@ void Sampler::read(Chip& chip, bool inputs, double due) {
   chip.busy = true;
   chip.read_due = due;
   chip.task->read.read_inputs = inputs;
+  chip.task->read.read_limits = inputs && chip.limits_due >= 0 && due >= chip.limits_due;
   chip.task->read.asleep = false;
   const std::uint32_t index = std::uint32_t(&chip - chips_.data());
   submit(index, chip.task->chip.key, [task = chip.task] { read_chip(task->chip.files, task->read); });
@@ -173,6 +180,7 @@ void Sampler::took_read(Chip& chip) {
     chip.fresh = true;
     chip.last_inputs_due = chip.read_due;
     note_duration(chip, read.seconds);
+    if (read.read_limits) took_limits(chip);
   }
   if (phase_ == Phase::first_reads) {
     --first_reads_out_;
@@ -182,6 +190,16 @@ void Sampler::took_read(Chip& chip) {
     chip.in_sample = false;
     --sample_.waiting;
   }
+}
+
+void Sampler::took_limits(Chip& chip) {
+  ChipRead& read = chip.task->read;
+  for (size_t k = 0; k < chip.own_limits.size() && k < read.limits.size(); ++k) {
+    chip.own_limits[k] = highest_limit_millic(read.limits[k]);
+  }
+  chip.new_limits = std::move(read.limits);
+  read.limits.clear();
+  chip.limits_due = phase_ == Phase::first_reads ? -1 : chip.read_due + limits_period_s;
 }
 
 void Sampler::note_duration(Chip& chip, double seconds) {
@@ -230,16 +248,22 @@ std::optional<Sampler::Found> Sampler::take_discovery(double interval_s) {
       const int kept = new_index[size_t(files.sensors[k])];
       if (kept < 0) continue;
       const FirstReading reading = first_reading_of(chip.task->read, k);
+      found.discovery.sensors[size_t(kept)].own_limit_millic = chip.own_limits[k];
       found.first[size_t(kept)] = reading.asleep ? Reading{no_reading, ReadingState::asleep}
                                                  : reading_from(found.discovery.sensors[size_t(kept)], reading.value);
     }
-    // The latest reading, held over, is by input as the chip keeps them after this.
-    std::vector<std::optional<long>> latest;
-    for (size_t k = 0; k < files.sensors.size(); ++k) {
-      if (new_index[size_t(files.sensors[k])] >= 0) latest.push_back(chip.latest[k]);
-    }
+    // What is kept by input is by input as the chip keeps them after this.
+    const auto kept_inputs = [&](auto& by_input) {
+      std::remove_reference_t<decltype(by_input)> kept;
+      for (size_t k = 0; k < files.sensors.size() && k < by_input.size(); ++k) {
+        if (new_index[size_t(files.sensors[k])] >= 0) kept.push_back(std::move(by_input[k]));
+      }
+      by_input = std::move(kept);
+    };
+    kept_inputs(chip.latest);
+    kept_inputs(chip.own_limits);
+    kept_inputs(chip.new_limits);
     if (!keep_only(files, new_index)) continue;
-    chip.latest = std::move(latest);
     chip.task->read = chip_read_for(files);
   }
   std::erase_if(chips_, [](const Chip& chip) { return chip.task->chip.sensors.empty(); });
@@ -270,6 +294,7 @@ void Sampler::begin_sample(double due) {
   sample_ = {true, due + read_wait_s, 0};
   for (Chip& chip : chips_) {
     chip.in_sample = false;
+    if (chip.limits_due < 0) chip.limits_due = due + limits_period_s;
     const bool due_now = inputs_due(due, chip.last_inputs_due, chip.period_s, interval_s_);
     chip.stalled = chip.busy && due_now;
     if (chip.busy) continue;
@@ -287,7 +312,7 @@ bool Sampler::sample_whole(double now) const {
   return sample_.begun && (sample_.waiting <= 0 || now >= sample_.wait_until);
 }
 
-std::vector<Reading> Sampler::take_sample(const std::vector<SensorRecord>& sensors) {
+std::vector<Reading> Sampler::take_sample(std::vector<SensorRecord>& sensors) {
   collect();
   std::vector<Reading> readings(sensors.size());
   for (Chip& chip : chips_) {
@@ -295,6 +320,7 @@ std::vector<Reading> Sampler::take_sample(const std::vector<SensorRecord>& senso
     for (size_t k = 0; k < files.sensors.size(); ++k) {
       const size_t i = size_t(files.sensors[k]);
       if (i >= readings.size()) continue;
+      sensors[i].own_limit_millic = chip.own_limits[k];
       if (!chip.fresh && chip.stalled) {
         readings[i] = {no_reading, ReadingState::stalled};
         continue;
@@ -308,6 +334,18 @@ std::vector<Reading> Sampler::take_sample(const std::vector<SensorRecord>& senso
   }
   sample_ = {};
   return readings;
+}
+
+std::vector<Sampler::LimitsRead> Sampler::take_limits() {
+  std::vector<LimitsRead> read;
+  for (Chip& chip : chips_) {
+    const std::vector<int>& sensors = chip.task->chip.sensors;
+    for (size_t k = 0; k < chip.new_limits.size() && k < sensors.size(); ++k) {
+      read.push_back({size_t(sensors[k]), std::move(chip.new_limits[k])});
+    }
+    chip.new_limits.clear();
+  }
+  return read;
 }
 
 double Sampler::next_wake(double now) {

@@ -30,6 +30,11 @@ class ReaderPool;
 // to 60 s apart; a device that may suspend itself (device_power.h) no more often than its
 // sleeper period, its power state looked at every interval so that a device that wakes is
 // read at once. Each pace is said once, in a notice.
+//
+// A chip's limit files are read with its inputs at discovery and then every
+// limits_period_s (never on every reading: an NVMe drive gets a command for each), on the
+// reader like its readings, and not while its device sleeps: then at its first read
+// awake.
 class Sampler {
  public:
   // Without readers every read is made on the calling thread.
@@ -65,7 +70,16 @@ class Sampler {
   bool sample_begun() const { return sample_.begun; }
   bool sample_whole(double now) const;
   // The begun sample's reading of every sensor (the discovered ones, in order); it ends.
-  std::vector<Reading> take_sample(const std::vector<SensorRecord>& sensors);
+  // Each sensor's own_limit_millic is brought up to the limits last read first, as whether
+  // a reading is plausible goes by it.
+  std::vector<Reading> take_sample(std::vector<SensorRecord>& sensors);
+  // The limits read since the last call, each sensor's by its place in the discovery's
+  // list, as the kernel gave them and checked (check_limits).
+  struct LimitsRead {
+    size_t sensor = 0;
+    SensorLimits limits;
+  };
+  std::vector<LimitsRead> take_limits();
   // By when the owner must look again, whatever comes back: a sample's wait running out,
   // the pool to be grown. Infinity when nothing is waited for.
   double next_wake(double now);
@@ -84,6 +98,7 @@ class Sampler {
   void take_in(std::uint64_t ticket);
   void took_scan();
   void took_read(Chip& chip);
+  void took_limits(Chip& chip);
   void read(Chip& chip, bool inputs, double due);
   void note_duration(Chip& chip, double seconds);
   void set_period(Chip& chip);
@@ -107,6 +122,7 @@ class Sampler {
 /* The rules, apart */
 inline constexpr double read_wait_s = 0.1;
 inline constexpr double slow_read_s = 0.1;
+inline constexpr double limits_period_s = 600;
 // A file's value as a reading: none (the read failed, or held no number), or beyond what
 // a reading holds, is unavailable; a value that is not a temperature (plausibility.h)
 // implausible.

@@ -15,19 +15,22 @@ std::string live_progress_text(const MonitorState& state) {
                      state.plan.interval_s);
 }
 
-void take_sample(MonitorState& state) {
+std::vector<Reading> take_sample(MonitorState& state) {
   SampleTable& table = state.samples;
-  const std::vector<Reading> readings = state.sampler.take_sample(state.sensors);
-  if (!state.plan.watch && table.taken >= table.capacity) return;
+  std::vector<Reading> readings = state.sampler.take_sample(state.sensors);
+  if (!state.plan.watch && table.taken >= table.capacity) return readings;
   add_sample(table, state.wall_clock(), readings);
+  return readings;
 }
 
 void print_run_table(FILE* out, const MonitorState& state) {
   const ShownZones zones = run_zones(state);
   // Distinct names run longer than the column the plain ones fit; the table keeps its
   // alignment by widening the column, in that mode only.
-  const int name_width = state.sensor_choice.distinct ? widest_name_column(zones) : default_name_column;
-  print_zone_table(out, zones, false, name_width);
+  const bool distinct = state.sensor_choice.distinct;
+  const int name_width = distinct ? widest_name_column(zones) : default_name_column;
+  // The real-machine mode shows limits; the default mode keeps its table as it was.
+  print_zone_table(out, zones, false, {name_width, state.unit, distinct});
 }
 
 void finish_sampling(MonitorState& state, const MonitorView& view) {

@@ -7,6 +7,7 @@
 
 #include "app/monitor/printf_text.h"
 #include "app/sensors/name_text.h"
+#include "toolkit/render/theme.h"
 
 namespace {
 
@@ -68,20 +69,29 @@ const char* no_value_word(ReadingState state) {
   return state == ReadingState::asleep || state == ReadingState::stalled ? state_name(state) : "n/a";
 }
 
-// "%.1f" and a mark, or a word; `unit` follows a value ("C" in the console).
-std::string value_text(double value, bool marked, const char* unit) {
-  return printf_text("%.1f%s%s", value, unit, marked ? "?" : "");
+// How a value is written: in the unit shown, followed by its letter in the console.
+struct ValueLook {
+  TemperatureUnit unit = TemperatureUnit::celsius;
+  bool letter = false;
+};
+
+// "%.1f" and a mark, or a word.
+std::string value_text(double celsius, bool marked, ValueLook look) {
+  std::string text = printf_text("%.1f", in_unit(celsius, look.unit));
+  if (look.letter) text += unit_letter(look.unit);
+  if (marked) text += '?';
+  return text;
 }
 
-std::string newest_text(const ZoneView& zone, const char* unit) {
+std::string newest_text(const ZoneView& zone, ValueLook look) {
   const size_t newest = zone.readings.size() - 1;
   const double v = zone.readings[newest];
   if (std::isnan(v)) return no_value_word(zone.states[newest]);
-  return value_text(v, !ok_at(zone, newest), unit);
+  return value_text(v, !ok_at(zone, newest), look);
 }
 
-std::string extreme_text(const Extent& e, double value, const char* unit) {
-  return e.any ? value_text(value, e.marked, unit) : "n/a";
+std::string extreme_text(const Extent& e, double value, ValueLook look) {
+  return e.any ? value_text(value, e.marked, look) : "n/a";
 }
 
 int readings_per_zone(std::span<const ZoneView> zones) { return zones.empty() ? 0 : readings_taken(zones.front()); }
@@ -94,23 +104,62 @@ std::string padded_name(std::string_view name, int width) {
   return shown;
 }
 
-std::string zone_row_text(const ZoneView& zone, int name_width) {
-  const Extent e = extent_of(zone);
-  if (zone.states.empty()) {
-    return padded_name(zone.name, name_width) +
-           printf_text(" %6.1fC %6.1fC %6.1fC  ", zone.readings.back(), e.lo, e.hi) + block_sparkline(zone) + "\n";
-  }
-  return padded_name(zone.name, name_width) +
-         printf_text(" %7s %7s %7s  ", newest_text(zone, "C").c_str(), extreme_text(e, e.lo, "C").c_str(),
-                     extreme_text(e, e.hi, "C").c_str()) +
-         block_sparkline(zone) + "\n";
+// A value of the table's: seven characters, "  45.0C", " 185.0F".
+std::string table_value(double celsius, TemperatureUnit unit) {
+  return printf_text("%6.1f%c", in_unit(celsius, unit), unit_letter(unit));
 }
 
-std::vector<std::string> zone_list_row(const ZoneView& zone) {
+std::string table_limit(const std::optional<double>& celsius, TemperatureUnit unit) {
+  return celsius ? table_value(*celsius, unit) : std::string(7, ' ');
+}
+
+const char* level_mark(SensorLevel level) {
+  return level == SensorLevel::crit ? "!!" : level == SensorLevel::high ? "! " : "  ";
+}
+
+// Seven characters, as table_value's: "  asleep", " 113.0C?".
+std::string table_cell(const std::string& text) { return printf_text("%7s", text.c_str()); }
+
+std::string zone_row_text(const ZoneView& zone, const TableLook& look) {
+  const Extent e = extent_of(zone);
+  std::string cur, lo, hi;
+  if (zone.states.empty()) {
+    cur = table_value(zone.readings.back(), look.unit);
+    lo = table_value(e.lo, look.unit);
+    hi = table_value(e.hi, look.unit);
+  } else {
+    const ValueLook value{look.unit, true};
+    cur = table_cell(newest_text(zone, value));
+    lo = table_cell(extreme_text(e, e.lo, value));
+    hi = table_cell(extreme_text(e, e.hi, value));
+  }
+  std::string row = padded_name(zone.name, look.name_width) + " " + cur;
+  if (look.limits) row += level_mark(zone.level);
+  row += " " + lo + " " + hi;
+  if (look.limits) row += " " + table_limit(zone.high, look.unit) + " " + table_limit(zone.crit, look.unit);
+  return row + "  " + block_sparkline(zone) + "\n";
+}
+
+std::vector<std::string> zone_list_row(const ZoneView& zone, TemperatureUnit unit) {
   const std::string name(zone.name);
   if (zone.readings.empty()) return {name, "", "", "", ""};
   const Extent e = extent_of(zone);
-  return {name, current_text(zone), extreme_text(e, e.lo, ""), extreme_text(e, e.hi, ""), ramp_sparkline(zone)};
+  const ValueLook value{unit, false};
+  return {name, current_text(zone, unit), extreme_text(e, e.lo, value), extreme_text(e, e.hi, value),
+          ramp_sparkline(zone)};
+}
+
+// A watch's lines hold the unit shown already (watch_chart); a run's readings and every
+// limit are in C until here. The range is fitted again to what is shown.
+void convert_chart(ChartContent& chart, TemperatureUnit unit) {
+  if (unit == TemperatureUnit::celsius) return;
+  for (ChartSeries& series : chart.series) {
+    // A gap (NaN) stays one.
+    for (double& value : series.readings) value = in_unit(value, unit);
+    if (series.high) series.high = in_unit(*series.high, unit);
+    if (series.crit) series.crit = in_unit(*series.crit, unit);
+  }
+  fit_y_range(chart);
 }
 
 }  // namespace
@@ -123,7 +172,21 @@ std::vector<ReportColumn> zone_list_columns_for(int list_width) {
   return columns;
 }
 
+std::string zone_list_title(const ReportColumn& column, TemperatureUnit unit) {
+  std::string title = column.title;
+  if (title.ends_with(" C")) title.back() = unit_letter(unit);
+  return title;
+}
+
 Rgb series_colour(int zone_index) { return series_palette[zone_index % 8]; }
+
+std::optional<Rgb> level_colour(SensorLevel level, const Theme* theme) {
+  // Plain yellow vanishes on white; this one keeps a contrast of about 4:1.
+  constexpr Rgb plain_warning{160, 110, 0}, plain_critical{200, 0, 0};
+  if (level == SensorLevel::high) return theme ? theme->palette[role::yellow] : plain_warning;
+  if (level == SensorLevel::crit) return theme ? theme->palette[role::red] : plain_critical;
+  return std::nullopt;
+}
 
 int sparkline_level(double value, double lo, double hi) {
   if (!(hi > lo)) return 4;
@@ -153,9 +216,9 @@ std::vector<double> charted_readings(const ZoneView& zone) {
   return charted;
 }
 
-std::string current_text(const ZoneView& zone) {
-  if (zone.states.empty()) return printf_text("%.1f", zone.readings.back());
-  return newest_text(zone, "");
+std::string current_text(const ZoneView& zone, TemperatureUnit unit) {
+  if (zone.states.empty()) return printf_text("%.1f", in_unit(zone.readings.back(), unit));
+  return newest_text(zone, {unit, false});
 }
 
 std::string selftest_ok_line(int n, int m) {
@@ -168,19 +231,23 @@ int widest_name_column(std::span<const ZoneView> zones) {
   return int(widest);
 }
 
-std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, int name_width) {
+std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, const TableLook& look) {
   const int n = int(zones.size()), m = readings_per_zone(zones);
   assert((n == 0 || m >= 1) && "a zone table needs at least one reading per zone");
-  std::string text = printf_text("%-*s %7s %7s %7s  %s\n", name_width, "zone", "cur", "min", "max", "history");
-  for (const ZoneView& zone : zones) text += zone_row_text(zone, name_width);
+  std::string text =
+      look.limits
+          ? printf_text("%-*s %7s   %7s %7s %7s %7s  %s\n", look.name_width, "zone", "cur", "min", "max", "high", "crit",
+                        "history")
+          : printf_text("%-*s %7s %7s %7s  %s\n", look.name_width, "zone", "cur", "min", "max", "history");
+  for (const ZoneView& zone : zones) text += zone_row_text(zone, look);
   text += sampled_summary(zones) + "\n";
   if (selftest) text += selftest_ok_line(n, m);
   return text;
 }
 
-void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest, int name_width) {
+void print_zone_table(FILE* out, std::span<const ZoneView> zones, bool selftest, const TableLook& look) {
   if (!out) return;
-  std::fputs(zone_table_text(zones, selftest, name_width).c_str(), out);
+  std::fputs(zone_table_text(zones, selftest, look).c_str(), out);
   std::fflush(out);
 }
 
@@ -245,16 +312,24 @@ void fit_y_range(ChartContent& chart) {
 }
 
 ReportContent build_report_content(std::span<const ZoneView> zones, const std::string& summary,
-                                   HistoryLook history) {
-  return build_report_content(zones, run_chart(zones), summary, history);
+                                   HistoryLook history, TemperatureUnit unit) {
+  return build_report_content(zones, run_chart(zones), summary, history, unit);
 }
 
 ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent chart, const std::string& summary,
-                                   HistoryLook history) {
+                                   HistoryLook history, TemperatureUnit unit) {
   ReportContent content;
+  // The chart holds a series per zone, in the zones' order.
+  for (size_t i = 0; i < chart.series.size() && i < zones.size(); ++i) {
+    chart.series[i].high = zones[i].high;
+    chart.series[i].crit = zones[i].crit;
+  }
+  convert_chart(chart, unit);
   static_cast<ChartContent&>(content) = std::move(chart);
+  content.unit = unit;
   for (const ZoneView& zone : zones) {
-    content.rows.push_back(zone_list_row(zone));
+    content.rows.push_back(zone_list_row(zone, unit));
+    content.row_levels.push_back(zone.level);
     if (history == HistoryLook::line) content.history_lines.push_back(charted_readings(zone));
   }
   content.footer = summary.empty() ? "(no report yet)" : summary;

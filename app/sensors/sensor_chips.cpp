@@ -23,6 +23,7 @@ std::vector<SensorChip> chips_of(const std::vector<SensorRecord>& sensors) {
       chip.key = sensor.dir;
       chip.title = title_of(sensor);
       if (sensor.source == SensorSource::hwmon) chip.files.power_dir = sensor.dir;
+      chip.files.thermal_zone = sensor.source == SensorSource::thermal_zone;
       chips.push_back(std::move(chip));
     }
     SensorChip& chip = chips[at->second];

@@ -29,9 +29,9 @@ struct SensorRecord {
 
   std::string name;          // as shown, at most longest_name characters; empty until named
   double first_reading = 0;  // degrees C, taken while discovering; stands in for later readings that fail
-  // The sensor's own valid limit (its max or crit) in millidegrees, which would make a
-  // reading at or above the plausibility ceilings believable (plausibility.h). No limit
-  // is read yet.
+  // The sensor's own valid limit (the highest of its kept high, crit and emergency) in
+  // millidegrees, which makes a reading below it believable at or above the plausibility
+  // ceilings (plausibility.h); empty until its limits are read, or when it has none.
   std::optional<long> own_limit_millic;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/cli/console_output.h"
+#include "app/cli/run_alarms.h"
 #include "app/cli/run_recording.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
@@ -21,6 +22,7 @@ const MonitorView& view() {
     MonitorView view = window_monitor_view();
     view.out = console_stream(view.out);
     view.on_sample = record_sample;
+    view.on_levels = tell_alarm_command;
     return view;
   }();
   return window_view;

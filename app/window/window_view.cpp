@@ -12,6 +12,7 @@
 #include "app/window/chart_view.h"
 #include "app/window/monitor_window.h"
 #include "app/window/repaint.h"
+#include "app/window/x_window.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ void show_chart(Graph& graph, const ChartContent& chart) {
     } else {
       add_series(graph, series.name, series_colour(int(i)), series.readings);
     }
+    for (const auto& [limit, level] : {std::pair{series.high, SensorLevel::high}, {series.crit, SensorLevel::crit}}) {
+      if (limit) graph.series.back().marks.push_back({*limit, *level_colour(level, app_theme)});
+    }
   }
 }
 
@@ -96,15 +100,28 @@ void show_history_lines(ListView& list, const ReportContent& report) {
   }
 }
 
+// The CUR cell of a row at high or crit, in its level's colour.
+std::vector<ListCellColour> level_cells(const ReportContent& report) {
+  constexpr int cur_column = 1;
+  std::vector<ListCellColour> cells;
+  for (size_t r = 0; r < report.row_levels.size(); ++r) {
+    if (std::optional<Rgb> colour = level_colour(report.row_levels[r], app_theme)) {
+      cells.push_back({int(r), cur_column, *colour});
+    }
+  }
+  return cells;
+}
+
 void show_report_in_widgets(const ReportContent& report) {
   show_chart(widget_at<Graph>(widget_row("zone_graph")), report);
 
   ListView& list = widget_at<ListView>(widget_row("zone_list"));
   list.rows = report.rows;
+  list.cell_colours = level_cells(report);
   show_history_lines(list, report);
   list.columns.clear();
   for (const ReportColumn& column : zone_list_columns_for(list.common.right - list.common.left)) {
-    add_column(list, column.title, column.width);
+    add_column(list, zone_list_title(column, report.unit), column.width);
   }
   // A list that scrolls stays where the user took it from one reading to the next.
   if (list.scrolls) {
@@ -132,6 +149,7 @@ MonitorView window_monitor_view() {
     labels_changed();
   };
   view.show_report = show_report_in_widgets;
+  view.set_urgent = set_urgency_hint;
   view.repaint = repaint_all;
   // Through a queue: a reader of standard output that stops reading must not stop the window.
   view.out = window_console();

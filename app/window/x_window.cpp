@@ -263,3 +263,19 @@ bool answer_ping(const XEvent& event) {
   XFlush(app_display);
   return true;
 }
+
+void set_urgency_hint(bool urgent) {
+  static bool set = false;
+  if (!app_display || urgent == set) return;
+  XWMHints* hints = XGetWMHints(app_display, app_window);
+  XWMHints fallback{};
+  XWMHints& changed = hints ? *hints : fallback;
+  if (urgent)
+    changed.flags |= XUrgencyHint;
+  else
+    changed.flags &= ~XUrgencyHint;
+  XSetWMHints(app_display, app_window, &changed);
+  if (hints) XFree(hints);
+  XFlush(app_display);
+  set = urgent;
+}

@@ -19,6 +19,10 @@ void show_app_window(const WindowRequest& request);
 // set's default.
 void setup_app_styles();
 
+// Sets or clears the ICCCM urgency hint (WM_HINTS XUrgencyHint), which taskbars flash;
+// the window's other hints stay.
+void set_urgency_hint(bool urgent);
+
 /* The window manager's messages */
 // True when the event is a window manager's close request.
 bool is_close_request(const _XEvent& event);

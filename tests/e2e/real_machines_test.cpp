@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,36 +21,48 @@ using namespace std::chrono_literals;
 struct Row {
   std::string name;
   double celsius;  // every reading of the run
+  // The limits the tree's files give, which --distinct shows.
+  std::optional<double> high = std::nullopt, crit = std::nullopt;
   // What an unconnected input reads: --distinct marks it and leaves it out of the hottest.
   bool implausible = false;
 };
 
+std::string limit_cell(const std::optional<double>& celsius) {
+  char cell[16];
+  if (!celsius) return std::string(7, ' ');
+  std::snprintf(cell, sizeof cell, "%6.1fC", *celsius);
+  return cell;
+}
+
 // The console report of a run of five equal readings per sensor, with the name column
-// `width` wide.
-std::string steady_report(const std::vector<Row>& rows, int width = 20) {
+// `width` wide; with the limits' columns, as --distinct prints it (every reading here
+// lies below its limits, so no row has a level mark).
+std::string steady_report(const std::vector<Row>& rows, int width = 20, bool limits = false) {
   char line[256];
-  std::snprintf(line, sizeof line, "%-*s %7s %7s %7s  %s\n", width, "zone", "cur", "min", "max", "history");
+  if (limits) {
+    std::snprintf(line, sizeof line, "%-*s %7s   %7s %7s %7s %7s  %s\n", width, "zone", "cur", "min", "max", "high",
+                  "crit", "history");
+  } else {
+    std::snprintf(line, sizeof line, "%-*s %7s %7s %7s  %s\n", width, "zone", "cur", "min", "max", "history");
+  }
   std::string report = line;
   for (const Row& row : rows) {
-    if (row.implausible) {
-      char marked[32];
-      std::snprintf(marked, sizeof marked, "%.1fC?", row.celsius);
-      std::snprintf(line, sizeof line, "%-*s %7s %7s %7s  ?????\n", width, row.name.c_str(), marked, marked, marked);
-      report += line;
-      continue;
-    }
-    std::snprintf(line, sizeof line, "%-*s %6.1fC %6.1fC %6.1fC  ", width, row.name.c_str(), row.celsius,
-                  row.celsius, row.celsius);
-    report += std::string(line) + "▅▅▅▅▅\n";
+    char value[32];
+    std::snprintf(value, sizeof value, row.implausible ? "%.1fC?" : "%.1fC", row.celsius);
+    std::snprintf(line, sizeof line, limits ? "%-*s %7s   %7s %7s" : "%-*s %7s %7s %7s", width, row.name.c_str(), value,
+                  value, value);
+    std::string text = line;
+    if (limits) text += " " + limit_cell(row.high) + " " + limit_cell(row.crit);
+    report += text + (row.implausible ? "  ?????\n" : "  ▅▅▅▅▅\n");
   }
   return report + std::to_string(rows.size()) + " zone(s) sampled 5 time(s)\n";
 }
 
-// As --distinct prints it: the column as wide as the longest name.
+// As --distinct prints it: the column as wide as the longest name, and the limits.
 std::string distinct_report(const std::vector<Row>& rows) {
   size_t width = 20;
   for (const Row& row : rows) width = std::max(width, row.name.size());
-  return steady_report(rows, int(width));
+  return steady_report(rows, int(width), true);
 }
 
 using console_texts::no_sensor_report;
@@ -87,29 +100,29 @@ std::string machine(const std::string& name) { return project_fixture("sysfs/mac
 
 // ---- The rows of the trees ----
 const std::vector<Row> laptop_distinct = {
-    {"acpitz zone0", 57.0}, {"acpitz zone1", 30.0},   {"iwlwifi_1", 55.0},   {"nvme Composite", 54.85},
+    {"acpitz zone0", 57.0}, {"acpitz zone1", 30.0},   {"iwlwifi_1", 55.0},   {"nvme Composite", 54.85, 81.85, 85.85},
     {"nvme Sensor 1", 54.85}, {"amdgpu edge", 54.0}, {"k10temp Tctl", 57.0},
 };
 
 const std::vector<Row> desktop_distinct = {
     {"iwlwifi_1", 55.0},
     {"nvme Composite", 52.85},
-    {"amdgpu edge", 52.0},
-    {"amdgpu junction", 54.0},
-    {"amdgpu mem", 56.0},
+    {"amdgpu edge", 52.0, {}, 100.0},
+    {"amdgpu junction", 54.0, {}, 110.0},
+    {"amdgpu mem", 56.0, {}, 100.0},
     {"k10temp Tctl", 63.375},
     {"k10temp Tccd1", 53.75},
     {"k10temp Tccd2", 48.0},
-    {"nct6798 SYSTIN", 46.0},
-    {"nct6798 CPUTIN", 48.5},
+    {"nct6798 SYSTIN", 46.0, 80.0},
+    {"nct6798 CPUTIN", 48.5, 80.0},
     {"nct6798 AUXTIN0", 66.5},
     {"nct6798 AUXTIN1", 46.0},
     {"nct6798 AUXTIN2", 21.0},
     {"nct6798 AUXTIN3", 67.0},
     {"nct6798 PECI Agent 0 Calibration", 53.0},
-    {"nct6798 PCH_CHIP_CPU_MAX_TEMP", 0.0, true},
-    {"nct6798 PCH_CHIP_TEMP", 0.0, true},
-    {"nct6798 PCH_CPU_TEMP", 0.0, true},
+    {"nct6798 PCH_CHIP_CPU_MAX_TEMP", 0.0, {}, {}, true},
+    {"nct6798 PCH_CHIP_TEMP", 0.0, {}, {}, true},
+    {"nct6798 PCH_CPU_TEMP", 0.0, {}, {}, true},
 };
 
 const std::vector<Row> two_of_each_distinct = {
@@ -118,8 +131,8 @@ const std::vector<Row> two_of_each_distinct = {
     {"nvme-04 Composite", 41.85},   {"nvme-04 Sensor 1", 44.85},    {"coretemp0 Package id 0", 52.0},
     {"coretemp0 Core 0", 50.0},     {"coretemp0 Core 8", 51.0},     {"coretemp1 Package id 1", 55.0},
     {"coretemp1 Core 0", 53.0},     {"coretemp1 Core 8", 54.0},     {"nct6798-656 SYSTIN", 30.0},
-    {"nct6798-656 CPUTIN", 38.5},   {"nct6798-656 AUXTIN0", -128.0, true}, {"nct6798-2592 SYSTIN", 31.0},
-    {"nct6798-2592 CPUTIN", 39.5},  {"nct6798-2592 AUXTIN0", 112.0, true},
+    {"nct6798-656 CPUTIN", 38.5},   {"nct6798-656 AUXTIN0", -128.0, {}, {}, true}, {"nct6798-2592 SYSTIN", 31.0},
+    {"nct6798-2592 CPUTIN", 39.5},  {"nct6798-2592 AUXTIN0", 112.0, {}, {}, true},
 };
 
 std::vector<Row> without(std::vector<Row> rows, const std::vector<std::string>& names) {
@@ -218,13 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
         MachineCase{"centos_distinct",
                     real_tree("centos71-coretemp-in-device-dir"),
                     {"--distinct"},
-                    distinct_report({{"coretemp Physical id 0", 45.0},
-                                     {"coretemp Core 0", 43.0},
-                                     {"coretemp Core 1", 44.0},
-                                     {"coretemp Core 2", 41.0},
-                                     {"coretemp Core 3", 42.0}})},
+                    distinct_report({{"coretemp Physical id 0", 45.0, 80.0, 100.0},
+                                     {"coretemp Core 0", 43.0, 80.0, 100.0},
+                                     {"coretemp Core 1", 44.0, 80.0, 100.0},
+                                     {"coretemp Core 2", 41.0, 80.0, 100.0},
+                                     {"coretemp Core 3", 42.0, 80.0, 100.0}})},
         MachineCase{"rpi3_thermal_only", real_tree("rpi3-raspbian-thermal-only"), {"--distinct"},
-                    steady_report({{"cpu-thermal", 44.388}})},
+                    distinct_report({{"cpu-thermal", 44.388}})},
         MachineCase{"rpi3_einval", real_tree("rpi3-arm64-temp-einval"), {"--distinct"}, no_sensor_report},
         MachineCase{"vps", real_tree("vps-kvm-no-sensors"), {}, no_sensor_report},
         MachineCase{"two_of_each_distinct", machine("two-of-each"), {"--distinct"},

@@ -466,6 +466,36 @@ double hovered_value(const Graph& graph, const GraphFrame& frame) {
   return frame.range.hi - fraction * (frame.range.hi - frame.range.lo);
 }
 
+int hovered_series(const Graph& graph, const GraphFrame& frame) {
+  const int n = hovered_index(graph, frame);
+  const double value = hovered_value(graph, frame);
+  int nearest = -1;
+  double nearest_distance = 0;
+  for (size_t k = 0; k < graph.series.size(); ++k) {
+    const GraphSeries& s = graph.series[k];
+    if (s.kind != SeriesKind::line || n < 0 || n >= point_count(s)) continue;
+    const double at = line_value(s, n);
+    if (std::isnan(at)) continue;
+    const double distance = std::fabs(at - value);
+    if (nearest < 0 || distance < nearest_distance) {
+      nearest = int(k);
+      nearest_distance = distance;
+    }
+  }
+  return nearest;
+}
+
+std::vector<HoverMark> hover_marks(const Graph& graph, const GraphFrame& frame) {
+  std::vector<HoverMark> marks;
+  const int k = hovered_series(graph, frame);
+  if (k < 0) return marks;
+  for (const GraphMark& mark : graph.series[size_t(k)].marks) {
+    if (mark.value < frame.range.lo || mark.value > frame.range.hi) continue;
+    marks.push_back({y_of(frame.plot, frame.range, mark.value), mark.color_rgb});
+  }
+  return marks;
+}
+
 ReadoutSample readout_sample(const Graph& graph, int n) {
   ReadoutSample sample;
   sample.index = n;

@@ -27,6 +27,13 @@ struct Candle {
 // is drawn as its envelope: each column spans the lowest to the highest of its points.
 enum class SeriesKind : int { line = 0, ohlc_bars = 1, candlesticks = 2 };
 
+// A level of a series' own, as a limit it must stay under: a thin dashed line across the
+// plot while the pointer is on that series.
+struct GraphMark {
+  double value = 0;
+  Rgb color_rgb;
+};
+
 struct GraphSeries {
   std::string name;
   Rgb color_rgb;
@@ -36,6 +43,7 @@ struct GraphSeries {
   std::vector<Candle> candles;
   Rgb up_rgb{0, 150, 0};
   Rgb down_rgb{200, 30, 30};
+  std::vector<GraphMark> marks;  // of a line series
 };
 
 // Truncation toward zero that stays defined for huge, infinite or NaN inputs. The cast
@@ -120,12 +128,20 @@ struct ReadoutSample {
   std::string label, values;
 };
 
+// A mark of the hovered series as drawn: its row of the plot.
+struct HoverMark {
+  int y = 0;
+  Rgb color;
+  friend bool operator==(const HoverMark&, const HoverMark&) = default;
+};
+
 // The crosshair and read-out as drawn; nothing while the crosshair is not shown.
 struct HoverLook {
   bool shown = false;
   int x = 0, y = 0;
   std::string text;  // fitted to the box
   ReadoutBox box;
+  std::vector<HoverMark> marks;  // of the series under the pointer, inside the plot
   friend bool operator==(const HoverLook&, const HoverLook&) = default;
 };
 
@@ -289,6 +305,11 @@ bool crosshair_shown(const Graph& graph, const PlotBox& plot);
 // The point n under the pointer, and the y value there.
 int hovered_index(const Graph& graph, const GraphFrame& frame);
 double hovered_value(const Graph& graph, const GraphFrame& frame);
+// The line series under the pointer: of those with a value at the hovered point, the one
+// nearest the value there; -1 for none.
+int hovered_series(const Graph& graph, const GraphFrame& frame);
+// Where the hovered series' marks go: those inside the plot.
+std::vector<HoverMark> hover_marks(const Graph& graph, const GraphFrame& frame);
 ReadoutSample readout_sample(const Graph& graph, int index);
 std::string readout_text(const Graph& graph, const GraphFrame& frame);
 std::string readout_text(const ReadoutSample& sample, double value);

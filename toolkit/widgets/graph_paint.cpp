@@ -193,6 +193,7 @@ std::vector<PixelRect> hover_areas(const Graph& g, const PlotBox& plot, const Ho
   if (!look.shown) return {};
   std::vector<PixelRect> areas = {{look.x - 1, plot.top - 1, look.x + 2, plot.axis_y + 2},
                                   {plot.left - 1, look.y - 1, plot.right + 2, look.y + 2}};
+  for (const HoverMark& mark : look.marks) areas.push_back({plot.left - 1, mark.y - 1, plot.right + 2, mark.y + 2});
   if (look.box.width > 0) {
     const int top = g.common.top;
     areas.push_back({look.box.x - 1, std::min(top + 11, top + 23 - m.ascent),
@@ -209,6 +210,7 @@ HoverLook hover_look(Graph& g, const GraphFrame& frame, const Style& style, cons
   look.shown = true;
   look.x = g.hover_x;
   look.y = g.hover_y;
+  look.marks = hover_marks(g, frame);
   ReadoutSample& sample = g.picture.readout;
   const int n = hovered_index(g, frame);
   if (sample.index != n) sample = readout_sample(g, n);
@@ -227,8 +229,12 @@ void paint_hover(const Painter& p, const HoverLook& look) {
   if (!look.shown) return;
   const Graph& g = p.g;
   const PlotBox& plot = p.frame.plot;
-  p.foreground(g.axis_rgb);
   p.dashed_hairlines(true);
+  for (const HoverMark& mark : look.marks) {
+    p.foreground(mark.color);
+    p.line(plot.left, mark.y, plot.right, mark.y);
+  }
+  p.foreground(g.axis_rgb);
   p.line(look.x, plot.top, look.x, plot.axis_y);
   p.line(plot.left, look.y, plot.right, look.y);
   // The read-out's box: its one-pixel outline as the whole box filled in the lines'

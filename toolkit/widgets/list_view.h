@@ -19,6 +19,13 @@ struct ListSparkline {
   Rgb color_rgb;
 };
 
+// A details cell whose text is drawn in a colour of its own (a warning in a table).
+struct ListCellColour {
+  int row = 0;
+  int column = 0;
+  Rgb text_rgb;
+};
+
 struct ListView {
   WidgetCommon common;
   int view_mode = 3;
@@ -36,6 +43,8 @@ struct ListView {
   // cell's text; -1 for none. A row without sparkline values keeps its text there.
   int sparkline_column = -1;
   std::vector<ListSparkline> sparklines;  // row r's at r
+  // Cells whose text is not in the style's colour; a disabled list draws them all alike.
+  std::vector<ListCellColour> cell_colours;
   // Off, the rows move only as far as keeping the selection in view needs. On, in the
   // list and details modes, the wheel scrolls them without moving the selection, Page
   // Up/Down move the selection a page and Home/End to the first or last row, and a thin

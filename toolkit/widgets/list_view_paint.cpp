@@ -26,10 +26,11 @@ struct Painter {
   void box(int left, int top, int right, int bottom) const {
     draw_box(w().display, target, w().gc, style, left, top, right, bottom);
   }
-  void text(int x, int baseline, const std::string& s) const {
+  void text(int x, int baseline, const std::string& s) const { text(x, baseline, s, style.text_color); }
+  void text(int x, int baseline, const std::string& s, unsigned long pixel) const {
     if (!style.font || s.empty()) return;
     XSetFont(w().display, w().gc, style.font->fid);
-    XSetForeground(w().display, w().gc, style.text_color);
+    XSetForeground(w().display, w().gc, pixel);
     XDrawString(w().display, target, w().gc, x, baseline, s.data(),
                 static_cast<int>(s.size()));
   }
@@ -76,6 +77,15 @@ void paint_header(const Painter& p) {
     p.box(cells[k].x0, cells[k].y0, cells[k].x1, cells[k].y1);
     p.text(cells[k].x0 + 5, baseline, *titles[k]);
   }
+}
+
+// The pixel a cell's text is drawn in.
+unsigned long cell_text_pixel(const Painter& p, int r, size_t j) {
+  if (!p.w().enabled) return p.style.text_color;
+  for (const ListCellColour& cell : p.list.cell_colours) {
+    if (cell.row == r && cell.column == static_cast<int>(j)) return pixel_of(p.w(), cell.text_rgb);
+  }
+  return p.style.text_color;
 }
 
 const ListSparkline* row_sparkline(const ListView& list, int r, size_t j) {
@@ -126,7 +136,7 @@ void paint_details(const Painter& p) {
       const int room = cell_text_room(list, j);
       if (j >= cells.size() || room <= 7) continue;
       p.text(column_span(list, j).left + 5, p.centred_baseline(y, list.row_height),
-             shorten_text(cells[j], room, p.m));
+             shorten_text(cells[j], room, p.m), cell_text_pixel(p, r, j));
     }
   }
 }

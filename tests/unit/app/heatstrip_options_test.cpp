@@ -23,7 +23,11 @@ const std::string heatstrip_usage = expected_usage::usage(
     "  --span DURATION        how far back a watch's chart reaches, 10s..24h (default 10m)\n"
     "  --record FILE.csv      append every reading as a CSV row (- for standard output)\n"
     "  --console              no window: take the run, print the table, exit\n"
-    "  --json                 like --console, but JSON on stdout (a watch: a line a reading)\n",
+    "  --json                 like --console, but JSON on stdout (a watch: a line a reading)\n"
+    "  --check                no window: one line and status 0-3 for monitoring (Nagios, Icinga)\n"
+    "  --limit GLOB:KIND=VAL  own high/crit limits, as 'Core*:high=80,crit=95' (repeatable)\n"
+    "  --on-alarm COMMAND     run COMMAND (sh -c) on each alarm; HEATSTRIP_* in its environment\n"
+    "  --fahrenheit           show degrees F (JSON, --record and the log stay in C)\n",
     expected_usage::heatstrip_logging);
 
 // The parse with the application's own settings, which its table writes to.
@@ -223,3 +227,62 @@ TEST(HeatstripOptions, ConflictsWithoutAWindow) {
 }
 
 }  // namespace
+
+TEST(HeatstripOptions, LimitsAlarmCommandAndUnit) {
+  const Parsed parsed = parse({"--limit", "Core*:high=80", "--limit=nvme*:crit=176F", "--on-alarm", "logger hot",
+                               "--fahrenheit", "--check"});
+  ASSERT_EQ(parsed.result, 0);
+  ASSERT_EQ(parsed.own.limits.size(), 2u);
+  EXPECT_EQ(parsed.own.limits[0], (LimitOverride{"Core*", 80.0, std::nullopt}));
+  EXPECT_EQ(parsed.own.limits[1].pattern, "nvme*");
+  EXPECT_NEAR(*parsed.own.limits[1].crit, 80.0, 1e-9);
+  EXPECT_EQ(parsed.own.alarm_command, "logger hot");
+  EXPECT_EQ(parsed.own.unit, TemperatureUnit::fahrenheit);
+  EXPECT_TRUE(parsed.own.check);
+  EXPECT_TRUE(runs_without_window(parsed.own)) << "a check needs no display";
+  const Parsed none = parse({});
+  EXPECT_TRUE(none.own.limits.empty());
+  EXPECT_EQ(none.own.alarm_command, "");
+  EXPECT_EQ(none.own.unit, TemperatureUnit::celsius);
+
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--limit"}, "--limit needs PATTERN:KIND=VALUE"},
+           {{"--on-alarm="}, "--on-alarm needs a command"},
+           {{"--limit", "Core*:warm=80"}, "invalid --limit 'Core*:warm=80' (unknown kind 'warm', want high or crit)"},
+       }) {
+    const Parsed bad = parse(args);
+    EXPECT_EQ(bad.result, 2) << message;
+    EXPECT_EQ(bad.err, "error: " + message + "\n" + heatstrip_usage);
+  }
+}
+
+TEST(HeatstripOptions, CheckConflictsAndItsUsageStatus) {
+  const std::vector<std::pair<std::vector<std::string>, std::optional<std::string>>> cases = {
+      {{"--check", "--samples", "3", "--record", "heat.csv"}, std::nullopt},
+      {{"--check", "--console"}, "--check and --console exclude each other"},
+      {{"--json", "--check"}, "--check and --json exclude each other"},
+      {{"--check", "--watch"}, "--check takes one run, not a --watch"},
+      {{"--check", "--record", "-"}, "--check and --record - both write to standard output"},
+      {{"--check", "--geometry", "800x600"}, "--geometry needs a window"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Parsed parsed = parse(args);
+    ASSERT_EQ(parsed.result, 0);
+    EXPECT_EQ(options_conflict(parsed.own, parsed.options), message);
+  }
+
+  // Plugins answer every usage error with UNKNOWN, wherever --check stands, even after
+  // the argument that was wrong.
+  const std::vector<std::pair<std::vector<const char*>, int>> statuses = {
+      {{"heatstrip", "--samples", "0", "--check"}, 3},
+      {{"heatstrip", "--check", "--bogus"}, 3},
+      {{"heatstrip", "--samples", "0"}, 2},
+      {{"heatstrip", "--checks"}, 2},
+  };
+  for (const auto& [argv, status] : statuses) {
+    std::vector<char*> args;
+    for (const char* arg : argv) args.push_back(const_cast<char*>(arg));
+    EXPECT_EQ(usage_error_status(int(args.size()), args.data()), status) << testing::PrintToString(argv);
+  }
+}

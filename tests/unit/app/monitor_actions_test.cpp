@@ -50,6 +50,30 @@ TEST(StatusLine, Texts) {
   }
 }
 
+TEST(StatusLine, TheHottestSaysItsLevelAndLimitInTheUnitShown) {
+  const std::vector<double> hot = {99, 101}, warm = {85, 85.5}, cool = {40, 40};
+  struct Case {
+    SensorLevel level;
+    TemperatureUnit unit;
+    const char* hottest;
+  };
+  const Case cases[] = {
+      {SensorLevel::crit, TemperatureUnit::celsius, "hottest Core 0 101.0 C (crit 100 C)"},
+      {SensorLevel::high, TemperatureUnit::celsius, "hottest Core 0 101.0 C (high 84.5 C)"},
+      {SensorLevel::normal, TemperatureUnit::celsius, "hottest Core 0 101.0 C"},
+      {SensorLevel::unknown, TemperatureUnit::fahrenheit, "hottest Core 0 213.8 F"},
+      {SensorLevel::crit, TemperatureUnit::fahrenheit, "hottest Core 0 213.8 F (crit 212 F)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ZoneView> zones = {{"Core 1", warm}, {"Core 0", hot}, {"pch", cool}};
+    zones[1].level = c.level;
+    zones[1].high = 84.5;
+    zones[1].crit = 100;
+    zones[0].level = SensorLevel::high;  // not the hottest: not named
+    EXPECT_EQ(status_line_text(zones, {5, 1}, c.unit), std::string("zones 3 | samples 2/5 | interval 1 s | ") + c.hottest);
+  }
+}
+
 // With --distinct the hottest is of the zones whose newest reading is a real temperature.
 TEST(StatusLine, HottestCountsOnlyOkReadings) {
   const double gap = std::numeric_limits<double>::quiet_NaN();

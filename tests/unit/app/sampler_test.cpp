@@ -139,6 +139,34 @@ TEST_F(SleepingGpu, IsListedAsleepWithDistinctAndNeverOpenedUntilItWakes) {
   EXPECT_TRUE(input_opened());
 }
 
+// Its limit files are the device's too: not read while it sleeps, read once it wakes.
+TEST_F(SleepingGpu, ItsLimitsAreReadOnlyOnceItWakes) {
+  tree.write("class/hwmon/hwmon1/temp1_crit", "100000\n");
+  ASSERT_GE(inotify_add_watch(watch_fd, tree.path("class/hwmon/hwmon1/temp1_crit").c_str(), IN_OPEN), 0);
+  Sampler sampler;
+  sampler.discover(tree.root(), SensorChoice{.distinct = true});
+  std::optional<Sampler::Found> found = sampler.take_discovery(1);
+  ASSERT_TRUE(found);
+  std::vector<size_t> limits_of;
+  for (const Sampler::LimitsRead& read : sampler.take_limits()) limits_of.push_back(read.sensor);
+  EXPECT_EQ(limits_of, std::vector<size_t>{0}) << "the CPU's, read at discovery";
+  for (int due = 1; due <= 3; ++due) {
+    sampler.begin_sample(due);
+    sampler.take_sample(found->discovery.sensors);
+    EXPECT_TRUE(sampler.take_limits().empty()) << due;
+  }
+  EXPECT_FALSE(input_opened());
+
+  set_gpu_power("active", "D0");
+  sampler.begin_sample(4);
+  sampler.take_sample(found->discovery.sensors);
+  const std::vector<Sampler::LimitsRead> woken = sampler.take_limits();
+  ASSERT_EQ(woken.size(), 1u);
+  EXPECT_EQ(woken[0].sensor, 1u);
+  EXPECT_EQ(woken[0].limits[LimitKind::crit]->celsius, 100);
+  EXPECT_EQ(found->discovery.sensors[1].own_limit_millic, 100000);
+}
+
 TEST_F(SleepingGpu, IsLeftOutOfTheDefaultModeAndNeverOpened) {
   Sampler sampler;
   sampler.discover(tree.root(), SensorChoice{});
@@ -174,6 +202,68 @@ TEST(SamplerReadings, AFailedReadIsUnavailable) {
     const std::vector<Reading> sample = sampler.take_sample(found->discovery.sensors);
     ASSERT_EQ(sample.size(), 1u);
     EXPECT_EQ(sample[0].state, ReadingState::unavailable);
+  }
+}
+
+/* Limits */
+
+// A run's limits come with its first readings and then once every ten minutes of the
+// run's grid: a change to a limit file in between is not seen.
+TEST(SamplerLimits, ReadAtDiscoveryThenEveryTenMinutesNeverPerReading) {
+  SysfsTree tree;
+  tree.write("class/hwmon/hwmon0/name", "coretemp\n");
+  tree.write("class/hwmon/hwmon0/temp1_input", "50000\n");
+  tree.write("class/hwmon/hwmon0/temp1_crit", "100000\n");
+  Sampler sampler;
+  sampler.discover(tree.root(), SensorChoice{});
+  std::optional<Sampler::Found> found = sampler.take_discovery(1);
+  ASSERT_TRUE(found);
+  std::vector<Sampler::LimitsRead> read = sampler.take_limits();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].limits[LimitKind::crit]->celsius, 100);
+
+  tree.write("class/hwmon/hwmon0/temp1_crit", "90000\n");
+  std::vector<int> read_at;
+  for (int due = 1; due <= 1300; ++due) {
+    sampler.begin_sample(due);
+    sampler.take_sample(found->discovery.sensors);
+    for (const Sampler::LimitsRead& again : sampler.take_limits()) {
+      read_at.push_back(due);
+      EXPECT_EQ(again.limits[LimitKind::crit]->celsius, 90);
+    }
+  }
+  EXPECT_EQ(read_at, (std::vector<int>{601, 1201}));
+}
+
+// A limit of the sensor's own above its reading makes a Super I/O input rated for that
+// heat: 105 C is then a temperature, not what a floating input reads.
+TEST(SamplerLimits, AnOwnLimitAboveTheReadingLiftsTheBoardChipsCeiling) {
+  struct Case {
+    const char* what;
+    const char* crit;  // nullptr: no crit file
+    ReadingState state;
+  };
+  const Case cases[] = {
+      {"without a crit", nullptr, ReadingState::implausible},
+      {"with a crit of 110", "110000\n", ReadingState::ok},
+      {"with a crit below the reading", "100000\n", ReadingState::implausible},
+      {"with a bogus crit", "0\n", ReadingState::implausible},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SysfsTree tree;
+    tree.write("class/hwmon/hwmon0/name", "nct6798\n");
+    tree.write("class/hwmon/hwmon0/temp1_input", "105000\n");
+    tree.write("class/hwmon/hwmon0/temp1_label", "AUXTIN0\n");
+    if (c.crit) tree.write("class/hwmon/hwmon0/temp1_crit", c.crit);
+    Sampler sampler;
+    sampler.discover(tree.root(), SensorChoice{.distinct = true});
+    std::optional<Sampler::Found> found = sampler.take_discovery(1);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->first.size(), 1u);
+    EXPECT_EQ(found->first[0].state, c.state) << "at discovery";
+    sampler.begin_sample(1);
+    EXPECT_EQ(sampler.take_sample(found->discovery.sensors)[0].state, c.state) << "in a sample";
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/selftest.h"
 #include "app/monitor/zone_report.h"
+#include "toolkit/render/theme.h"
 #include "tests/support/memory_file.h"
 #include "tests/unit/app/filled_samples.h"
 
@@ -149,6 +150,84 @@ TEST(ReportContent, GraphListAndFooter) {
   EXPECT_EQ(content.rows, (std::vector<std::vector<std::string>>{{"cpu", "42.0", "40.0", "42.0", ".+@"},
                                                                  {"nvme", "61.0", "60.0", "61.0", ".@"}}));
   EXPECT_EQ(content.footer, "2 zone(s) sampled 3 time(s)");
+}
+
+// Levels and limits, which the default table leaves out and --distinct shows, in either unit.
+TEST(ZoneTable, LimitsAndLevelMarksInEitherUnit) {
+  Zones t;
+  t.add("hot", {101, 101}).add("warm", {85, 86}).add("cool", {40, 41}).add("bare", {30, 30});
+  t.views[0].level = SensorLevel::crit;
+  t.views[1].level = SensorLevel::high;
+  t.views[2].level = SensorLevel::normal;
+  for (size_t i = 0; i < 3; ++i) {
+    t.views[i].high = 84;
+    t.views[i].crit = 100;
+  }
+  t.views[2].high = std::nullopt;
+  EXPECT_EQ(zone_table_text(t.views, false, TableLook{.limits = true}),
+            "zone                     cur       min     max    high    crit  history\n"
+            "hot                   101.0C!!  101.0C  101.0C   84.0C  100.0C  ▅▅\n"
+            "warm                   86.0C!    85.0C   86.0C   84.0C  100.0C  ▁█\n"
+            "cool                   41.0C     40.0C   41.0C          100.0C  ▁█\n"
+            "bare                   30.0C     30.0C   30.0C                  ▅▅\n"
+            "4 zone(s) sampled 2 time(s)\n");
+  EXPECT_EQ(zone_table_text(t.first(2, 2), false, TableLook{.unit = TemperatureUnit::fahrenheit}),
+            "zone                     cur     min     max  history\n"
+            "hot                   213.8F  213.8F  213.8F  ▅▅\n"
+            "warm                  186.8F  185.0F  186.8F  ▁█\n"
+            "2 zone(s) sampled 2 time(s)\n");
+}
+
+TEST(ReportContent, LevelsLimitsAndTheUnitShown) {
+  Zones t;
+  t.add("cpu", {100, 101}).add("nvme", {40, 41});
+  t.views[0].level = SensorLevel::crit;
+  t.views[0].high = 84;
+  t.views[0].crit = 100;
+  const ReportContent celsius = build_report_content(t.views, "");
+  EXPECT_EQ(celsius.row_levels, (std::vector<SensorLevel>{SensorLevel::crit, SensorLevel::unknown}));
+  EXPECT_EQ(celsius.series[0].high, 84.0) << "the chart marks the limits";
+  EXPECT_EQ(celsius.series[1].crit, std::nullopt);
+
+  const ReportContent fahrenheit = build_report_content(t.views, "", HistoryLook::ramp, TemperatureUnit::fahrenheit);
+  EXPECT_EQ(fahrenheit.unit, TemperatureUnit::fahrenheit);
+  EXPECT_EQ(fahrenheit.rows[0], (std::vector<std::string>{"cpu", "213.8", "212.0", "213.8", ".@"}));
+  // Fitted to the readings shown, 104 .. 213.8 F, with a fifth of their span and half a degree.
+  EXPECT_DOUBLE_EQ(fahrenheit.y_min, 104 - 22.46);
+  EXPECT_DOUBLE_EQ(fahrenheit.y_max, 213.8 + 22.46);
+  EXPECT_EQ(values_of(fahrenheit.series[1].readings), (std::vector<double>{104, 105.8}));
+  EXPECT_DOUBLE_EQ(*fahrenheit.series[0].crit, 212);
+  EXPECT_DOUBLE_EQ(*fahrenheit.series[0].high, 183.2);
+
+  const std::vector<std::string> titles_f = {"ZONE", "CUR F", "MIN F", "MAX F", "HISTORY"};
+  for (size_t i = 0; i < titles_f.size(); ++i) {
+    EXPECT_EQ(zone_list_title(zone_list_columns[i], TemperatureUnit::fahrenheit), titles_f[i]);
+    EXPECT_EQ(zone_list_title(zone_list_columns[i], TemperatureUnit::celsius), zone_list_columns[i].title);
+  }
+}
+
+TEST(LevelColour, ThemesOwnWarningAndCriticalOrPlainOnesThatReadOnWhite) {
+  const Theme* nord = find_theme("nord");
+  ASSERT_NE(nord, nullptr);
+  EXPECT_EQ(level_colour(SensorLevel::high, nord), nord->palette[role::yellow]);
+  EXPECT_EQ(level_colour(SensorLevel::crit, nord), nord->palette[role::red]);
+  for (SensorLevel calm : {SensorLevel::normal, SensorLevel::unknown}) {
+    EXPECT_EQ(level_colour(calm, nord), std::nullopt);
+    EXPECT_EQ(level_colour(calm, nullptr), std::nullopt);
+  }
+  // Against white, text wants a contrast of 3:1 at least (WCAG's large text).
+  auto luminance = [](Rgb c) {
+    auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  };
+  for (SensorLevel level : {SensorLevel::high, SensorLevel::crit}) {
+    const Rgb plain = *level_colour(level, nullptr);
+    EXPECT_GE(1.05 / (luminance(plain) + 0.05), 3.0) << level_name(level);
+  }
+  EXPECT_NE(level_colour(SensorLevel::high, nullptr), level_colour(SensorLevel::crit, nullptr));
 }
 
 TEST(ReportContent, FlatReadingsWidenTheRangeByOne) {

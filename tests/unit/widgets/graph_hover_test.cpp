@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,8 +113,12 @@ TEST_P(GraphHover, DenseSeriesThroughZoomPanAndNewReadings) {
     for (size_t k = 0; k < rings.size(); ++k) rings[k].append(40 + 10 * k + (n * (k + 3)) % 17);
   }
   const Rgb colours[] = {{200, 60, 60}, {60, 160, 60}, {60, 60, 200}};
-  for (size_t k = 0; k < rings.size(); ++k)
+  for (size_t k = 0; k < rings.size(); ++k) {
     add_rolling_series(graph, "ring" + std::to_string(k), colours[k], &rings[k]);
+    // Each line's own limit, drawn while the pointer is on it: the strips under it must
+    // be put back as the pointer moves to another line.
+    graph.series.back().marks = {{48.0 + 10 * double(k), {230, 150, 0}}};
+  }
   graph.x_label_of = [&](int i) { return std::to_string(rings[0].first_number() + i); };
   auto repaint = [&] {
     XClearWindow(display, window);
@@ -154,5 +159,47 @@ const LookCase looks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Looks, GraphHover, testing::ValuesIn(looks),
                          [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(GraphMarks, ThoseOfTheLineNearestThePointerInsideThePlot) {
+  Graph graph;
+  graph.series = {
+      {.name = "a", .values = {10, 10, 10}, .marks = {{15, {1, 0, 0}}}},
+      {.name = "b", .values = {20, 20, 20}, .marks = {{25, {2, 0, 0}}, {99, {3, 0, 0}}}},
+      {.name = "gap", .values = {14, NAN, 14}, .marks = {{30, {4, 0, 0}}}},
+      {.name = "bars", .kind = SeriesKind::ohlc_bars, .candles = {{}, {16, 16, 16, 16}, {}},
+       .marks = {{31, {5, 0, 0}}}},
+  };
+  GraphFrame frame;
+  frame.plot = {0, 0, 90, 100, 90, 100};
+  frame.range = {0, 50};
+  frame.ppp = 30;
+  graph.hovering = 1;
+  graph.hover_x = 45;  // point 1
+  struct Case {
+    int y;  // the value there: 50 - y / 2
+    int series;
+    std::vector<HoverMark> marks;
+  } cases[] = {
+      {72, 0, {{y_of(frame.plot, frame.range, 15), {1, 0, 0}}}},  // 14: a, the gap and the bars aside
+      {60, 1, {{y_of(frame.plot, frame.range, 25), {2, 0, 0}}}},  // 20: b, its mark above the range left out
+      {0, 1, {{y_of(frame.plot, frame.range, 25), {2, 0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    graph.hover_y = c.y;
+    EXPECT_EQ(hovered_series(graph, frame), c.series) << c.y;
+    EXPECT_EQ(hover_marks(graph, frame), c.marks) << c.y;
+  }
+  graph.hover_x = 85;  // point 2, where the gap's line has a value again
+  graph.hover_y = 70;  // 15
+  EXPECT_EQ(hovered_series(graph, frame), 2);
+  graph.series.resize(2);
+  graph.hover_x = 120;  // past the last point
+  EXPECT_EQ(hovered_series(graph, frame), -1);
+  EXPECT_TRUE(hover_marks(graph, frame).empty());
+}
 
 }  // namespace
