@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps test-deps program build run test unit e2e sanitize sanitize-e2e-asan sanitize-e2e-tsan fuzz fuzz-long install deb screenshots contact-sheet bench bench-peers clean
+.PHONY: all deps test-deps program build run test unit e2e sanitize sanitize-e2e-asan sanitize-e2e-tsan fuzz fuzz-long install deb screenshots contact-sheet bench bench-floor bench-peers clean
 
 all: program
 
@@ -85,8 +85,14 @@ screenshots: program
 # report and never fail on a time. BENCH_IDLE_SECONDS (default 30) shortens the idle runs.
 bench: test-deps
 	@cmake -S . -B build-bench -G Ninja -DHEATSTRIP_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target heatstrip render_bench window_bench png_bench sampling_bench watch_bench proc_bench slow_sensor_bench
+	@cmake --build build-bench -j $(JOBS) --target heatstrip render_bench window_bench png_bench sampling_bench watch_bench proc_bench slow_sensor_bench bare_window
 	@bench/scripts/bench.sh build-bench
+
+# Only the side-by-side with a bare Xlib window: memory, start-up and hover in every look.
+bench-floor: test-deps
+	@cmake -S . -B build-bench -G Ninja -DHEATSTRIP_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target heatstrip proc_bench bare_window
+	@scripts/with-xvfb.sh bench/scripts/floor.sh build-bench
 
 # The same start-up, memory and idle figures for conky, xsensors, GKrellM and psensor
 # (installed here when missing, never by test or run); `make bench` then compares with them.

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 
+#include "app/sensors/reader_pool.h"
 #include "app/app_state.h"
 #include "app/window/event_loop.h"
 #include "app/cli/headless_run.h"
@@ -20,6 +23,25 @@
 #include "toolkit/options/common_options.h"
 #include "toolkit/options/parse_common_options.h"
 #include "toolkit/options/usage.h"
+
+// The handler an exception nobody catches ends the program through. libstdc++'s own names
+// the exception's type, and for that links in a demangler of some 40 kB, all of it
+// resident; defining the handler here keeps it out of the program.
+namespace __cxxabiv1 {
+extern std::terminate_handler __terminate_handler;
+std::terminate_handler __terminate_handler = [] {
+  if (std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "heatstrip: terminated by an uncaught exception: %s\n", e.what());
+    } catch (...) {
+      std::fputs("heatstrip: terminated by an uncaught exception\n", stderr);
+    }
+  }
+  std::abort();
+};
+}  // namespace __cxxabiv1
 
 namespace {
 
@@ -88,6 +110,7 @@ int main(int argc, char** argv) {
   monitor_state().limit_overrides = own.limits;
   monitor_state().unit = own.unit;
   start_alarm_command(own.alarm_command);
+  monitor_state().sampler.use_readers(&reader_pool());
   if (!start_monitor_window(common, own.plan)) return 1;
   // The window opens with a first reading and a live run of the plan its entries show.
   sample_now();

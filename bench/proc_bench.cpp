@@ -6,10 +6,17 @@
 //   proc_bench memory  [--soak N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench storm   [--runs N] [--events N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench hover   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] -- PROGRAM ARGS...
+//   proc_bench floor   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] [--bare] [--mappings] -- PROGRAM ARGS...
+//   proc_bench screenshot [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //
 // The program sees a fixture tree of N sensors as /sys/class (a private mount namespace).
 // idle --live, memory, storm and hover drive heatstrip's own window (its fixed widget boxes).
-// hover also counts the X server's CPU time when WITH_XVFB_PID names it (with-xvfb.sh).
+// hover and floor also count the X server's CPU time when WITH_XVFB_PID names it
+// (with-xvfb.sh). floor is one launch doing what a short session does: start-up, the
+// start-up run, a hover over the chart, example data; --bare says the program is the bare
+// window (bench/bare_window.cpp), which draws and prints nothing, so nothing is waited for;
+// --mappings prints where the resident memory lies at the end of each run.
+// screenshot runs the program with --screenshot and takes its peak memory until it exits.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -65,6 +72,8 @@ struct Options {
   int soak = 10000;
   int events = 2000;
   double rate = 60;
+  bool bare = false;
+  bool mappings = false;
   std::string label = "program";
   std::vector<std::string> command;
 };
@@ -104,6 +113,44 @@ std::pair<double, double> memory_mb(pid_t pid) {
     if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1) rss = kb / 1024.0;
   }
   return {hwm, rss};
+}
+
+// Resident kB by what is mapped: each file by its name, and [heap], [stack], [anon].
+std::vector<std::pair<std::string, long>> resident_by_mapping(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::vector<std::pair<std::string, long>> totals;
+  std::string line, name;
+  while (std::getline(smaps, line)) {
+    long kb = 0;
+    if (std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1) {
+      auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == name; });
+      if (it == totals.end()) totals.push_back({name, kb});
+      else it->second += kb;
+      continue;
+    }
+    // A mapping's first line: address range, permissions, offset, device, inode, path.
+    char range[64], perms[8], offset[16], device[16];
+    long inode = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%63s %7s %15s %15s %ld %n", range, perms, offset, device, &inode, &used) < 5 ||
+        std::strchr(range, '-') == nullptr || line.find(':') == std::string::npos) {
+      continue;
+    }
+    std::string path = used > 0 && std::size_t(used) < line.size() ? line.substr(std::size_t(used)) : "";
+    if (path.empty()) path = "[anon]";
+    name = path.substr(path.rfind('/') + 1);
+  }
+  return totals;
+}
+
+void print_mappings(pid_t pid) {
+  long all = 0;
+  for (const auto& [name, kb] : resident_by_mapping(pid)) {
+    if (kb == 0) continue;
+    std::printf("    %-40s %6ld kB\n", name.c_str(), kb);
+    all += kb;
+  }
+  std::printf("    %-40s %6ld kB\n", "all", all);
 }
 
 // CPU time of every thread in seconds, from the scheduler's nanosecond counts.
@@ -232,6 +279,7 @@ struct Pointer {
 constexpr int count_entry_x = 137, count_entry_y = 512;
 constexpr int sample_button_x = 110, sample_button_y = 562;
 constexpr int selftest_button_x = 660, selftest_button_y = 562;
+constexpr int example_button_x = 430, example_button_y = 562;
 constexpr int graph_left = 30, graph_right = 930, graph_top = 110, graph_bottom = 265;
 
 // Count := 64 and Sample now: a live run that outlasts the measurement.
@@ -568,16 +616,21 @@ struct HoverResult {
   double server_ms = NAN;
 };
 
-// A pointer resting on the chart and moving a little at `rate` Hz for `seconds`, once the
-// start-up run is over: what the program and the X server spend on it.
-HoverResult hover_once(const Options& options) {
+// The program has handled everything sent before. The bare window answers nothing, so a
+// round trip and a moment for it to read its queue stand in.
+void settle_program(const Options& options, Watcher& watcher, Pointer& pointer) {
+  if (!options.bare) {
+    settle(watcher, pointer);
+    return;
+  }
+  XSync(pointer.display, False);
+  sleep_s(0.05);
+}
+
+// A pointer resting on the chart and moving a little at `rate` Hz for `seconds`: what the
+// program and the X server spend on it.
+HoverResult hover_over_chart(const Options& options, Run& run, Pointer& pointer) {
   HoverResult result;
-  Run run;
-  if (!run.start(options)) return result;
-  Watcher watcher(run.child.stdout_fd, "");
-  sleep_s(run.exec_time + 6 - now_s());
-  Pointer pointer(run.screen.display, run.window);
-  settle(watcher, pointer);
   const pid_t server = x_server_pid();
   const double program_before = cpu_seconds(run.child.pid);
   const double server_before = server ? cpu_seconds(server) : NAN;
@@ -598,22 +651,126 @@ HoverResult hover_once(const Options& options) {
   return result;
 }
 
+// The same once the start-up run is over.
+HoverResult hover_once(const Options& options) {
+  Run run;
+  if (!run.start(options)) return {};
+  Watcher watcher(run.child.stdout_fd, "");
+  sleep_s(run.exec_time + 6 - now_s());
+  Pointer pointer(run.screen.display, run.window);
+  settle_program(options, watcher, pointer);
+  return hover_over_chart(options, run, pointer);
+}
+
+void report_hover(const Options& options, const std::vector<double>& program,
+                  const std::vector<double>& server) {
+  std::vector<double> together;
+  for (std::size_t i = 0; i < program.size(); ++i) together.push_back(program[i] + server[i]);
+  report(options, "hover_program_ms", median(program), "ms", "hover: the program's CPU time");
+  report(options, "hover_server_ms", median(server), "ms", "hover: the X server's CPU time");
+  report(options, "hover_ms", median(together), "ms", "hover: program and X server together");
+  report(options, "hover_pct", median(together) / (options.seconds * 1e3) * 100, "%",
+         "hover: together, share of one core");
+}
+
 int hover(const Options& options) {
-  std::vector<double> program, server, together;
+  std::vector<double> program, server;
   for (int i = 0; i < options.runs; ++i) {
     HoverResult r = hover_once(options);
     program.push_back(r.program_ms);
     server.push_back(r.server_ms);
-    together.push_back(r.program_ms + r.server_ms);
   }
-  const double wall_ms = options.seconds * 1e3;
   std::printf("%s, %d sensors, pointer over the chart at %.0f Hz for %.0f s, median of %d runs:\n",
               options.label.c_str(), options.sensors, options.rate, options.seconds, options.runs);
-  report(options, "hover_program_ms", median(program), "ms", "the program's CPU time");
-  report(options, "hover_server_ms", median(server), "ms", "the X server's CPU time");
-  report(options, "hover_pct", median(together) / wall_ms * 100, "%",
-         "together, share of one core");
+  report_hover(options, program, server);
   return 0;
+}
+
+struct FloorResult {
+  double mapped_ms = NAN;
+  double rss5_mb = NAN;
+  double cpu5_ms = NAN;
+  HoverResult hover;
+  double peak_mb = NAN;
+};
+
+// Start-up, the start-up run (five readings a second apart), a hover over the chart, then
+// example data and a self-test: the peak memory of all of it, and what each step cost.
+FloorResult floor_once(const Options& options) {
+  FloorResult result;
+  Run run;
+  if (!run.start(options)) return result;
+  result.mapped_ms = (run.mapped - run.exec_time) * 1e3;
+  Watcher watcher(run.child.stdout_fd, "");
+  sleep_s(run.exec_time + 5 - now_s());
+  result.rss5_mb = memory_mb(run.child.pid).first;
+  result.cpu5_ms = cpu_seconds(run.child.pid) * 1e3;
+  sleep_s(run.exec_time + 6 - now_s());
+  Pointer pointer(run.screen.display, run.window);
+  settle_program(options, watcher, pointer);
+  result.hover = hover_over_chart(options, run, pointer);
+  pointer.click(example_button_x, example_button_y);
+  settle_program(options, watcher, pointer);
+  result.peak_mb = memory_mb(run.child.pid).first;
+  if (options.mappings) {
+    std::printf("%s: resident memory by mapping at the end of a run\n", options.label.c_str());
+    print_mappings(run.child.pid);
+  }
+  return result;
+}
+
+int floor_figures(const Options& options) {
+  std::vector<double> mapped, rss5, cpu5, program, server, peak;
+  for (int i = 0; i < options.runs; ++i) {
+    FloorResult r = floor_once(options);
+    mapped.push_back(r.mapped_ms);
+    rss5.push_back(r.rss5_mb);
+    cpu5.push_back(r.cpu5_ms);
+    program.push_back(r.hover.program_ms);
+    server.push_back(r.hover.server_ms);
+    peak.push_back(r.peak_mb);
+  }
+  std::printf("%s, %d sensors, median of %d runs:\n", options.label.c_str(), options.sensors, options.runs);
+  report(options, "mapped_ms", median(mapped), "ms", "exec -> window mapped");
+  report(options, "rss5_mb", median(rss5), "MB", "peak RSS at 5 s");
+  report(options, "cpu5_ms", median(cpu5), "ms", "CPU time in the first 5 s");
+  report_hover(options, program, server);
+  report(options, "peak_mb", median(peak), "MB", "peak RSS after the hover, example data and a self-test");
+  return 0;
+}
+
+// The program takes its screenshot and ends: its peak memory, read until it has gone
+// (the peak is a high-water mark, so any reading after it holds it).
+int screenshot(Options options) {
+  char dir[] = "/tmp/proc_bench_shot.XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  const std::string shot = std::string(dir) + "/shot.png";
+  options.command.push_back("--screenshot");
+  options.command.push_back(shot);
+  double peak = NAN, exit_s = NAN;
+  {
+    Run run;
+    if (run.start(options)) {
+      for (;;) {
+        const double hwm = memory_mb(run.child.pid).first;
+        if (!std::isnan(hwm)) peak = hwm;
+        if (waitpid(run.child.pid, nullptr, WNOHANG) == run.child.pid) {
+          exit_s = now_s() - run.exec_time;
+          run.child.pid = -1;
+          break;
+        }
+        if (now_s() > run.exec_time + 60) break;
+        sleep_s(0.0002);
+      }
+    }
+  }
+  const bool written = access(shot.c_str(), F_OK) == 0;
+  unlink(shot.c_str());
+  rmdir(dir);
+  std::printf("%s, %d sensors, --screenshot:\n", options.label.c_str(), options.sensors);
+  report(options, "shot_peak_mb", written ? peak : NAN, "MB", "peak RSS until the process ended");
+  report(options, "shot_exit_s", exit_s, "s", "exec -> exit");
+  return written ? 0 : 1;
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -635,6 +792,8 @@ bool parse(int argc, char** argv, Options& options) {
     else if (arg == "--events") options.events = std::atoi(value().c_str());
     else if (arg == "--rate") options.rate = std::atof(value().c_str());
     else if (arg == "--label") options.label = value();
+    else if (arg == "--bare") options.bare = true;
+    else if (arg == "--mappings") options.mappings = true;
     else return false;
   }
   for (; i < argc; ++i) options.command.push_back(argv[i]);
@@ -646,7 +805,7 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: proc_bench startup|idle|memory|storm|hover [options] -- PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: proc_bench startup|idle|memory|storm|hover|floor|screenshot [options] -- PROGRAM ARGS...\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -655,6 +814,8 @@ int main(int argc, char** argv) {
   if (options.mode == "memory") return memory(options);
   if (options.mode == "storm") return storm(options);
   if (options.mode == "hover") return hover(options);
+  if (options.mode == "floor") return floor_figures(options);
+  if (options.mode == "screenshot") return screenshot(options);
   std::fprintf(stderr, "proc_bench: unknown figure %s\n", options.mode.c_str());
   return 2;
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* const app_font = "-misc-fixed-medium-r-normal--13-*";
+const char* const app_font = "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1";
 
 // The smooth shapes of the monitor window: graph panel, the two entries, the four buttons.
 constexpr std::array<WidgetBox, 7> window_boxes = {
@@ -256,6 +256,26 @@ void BM_PaintChart(benchmark::State& state) {
 BENCHMARK(BM_PaintChart)
     ->ArgsProduct({{600, day_points}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// What the client computes for the 24 h chart's lines before it sends a request: each
+// line's envelope (the lowest and highest reading under every pixel column) and the strokes
+// that draw it. No drawing: the figure is this process's alone.
+void BM_ChartEnvelopes(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (!scene.font) return state.SkipWithError("no X server or font");
+  std::unique_ptr<Chart> chart = make_chart(scene, day_points);
+  Graph& graph = chart->graph;
+  const GraphFrame frame = layout_graph(graph, widget_metrics(graph.common));
+  state.SetLabel(std::to_string(chart_series) + " x " + std::to_string(day_points) + " points, " +
+                 std::to_string(plot_columns(graph, frame).size()) + " columns");
+  for (auto _ : state) {
+    const std::vector<PlotColumn> columns = plot_columns(graph, frame);
+    for (const GraphSeries& line : graph.series)
+      benchmark::DoNotOptimize(envelope_strokes(frame, line_envelope(line, columns)));
+  }
+  XFreePixmap(scene.display, chart->target);
+}
+BENCHMARK(BM_ChartEnvelopes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

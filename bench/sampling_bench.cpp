@@ -1,7 +1,8 @@
-// The monitor's data source on fixture trees: one take_sample of 32 sensors, and a
+// The monitor's data source on fixture trees: one take_sample of 32 and of 256 sensors, and a
 // discovery that has 200 candidate files to look at.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,24 @@
 
 namespace {
 
-void BM_TakeSample32(benchmark::State& state) {
+// One reading of `count` sensors through the sampler, its reads made on this thread: the
+// work a reader thread does, and the owner's taking in of it. More than the design's 32
+// is a --distinct run.
+void take_samples(benchmark::State& state, int count) {
   SysfsTree tree;
-  add_sensors(tree, {.hwmon_inputs = max_sensors});
+  add_sensors(tree, {.hwmon_inputs = count});
   MonitorState monitor;
-  monitor.sensors = discover_sensors(tree.root());
-  if (monitor.sensors.size() != size_t(max_sensors)) return state.SkipWithError("the fixture tree was not found");
+  monitor.sensor_choice.distinct = count > max_sensors;
+  monitor.sampler.discover(tree.root(), monitor.sensor_choice);
+  std::optional<Sampler::Found> found = monitor.sampler.take_discovery(1);
+  if (!found || found->discovery.sensors.size() != size_t(count)) {
+    return state.SkipWithError("the fixture tree was not found");
+  }
+  monitor.sensors = std::move(found->discovery.sensors);
   std::vector<double> first_readings;
   for (const SensorRecord& sensor : monitor.sensors) first_readings.push_back(sensor.first_reading);
   start_samples(monitor.samples, first_readings, max_samples);
+  double due = 0;
   for (auto _ : state) {
     // A run holds at most 64 readings; start a new one when it is full.
     if (monitor.samples.taken == max_samples) {
@@ -29,10 +39,16 @@ void BM_TakeSample32(benchmark::State& state) {
       start_samples(monitor.samples, first_readings, max_samples);
       state.ResumeTiming();
     }
+    monitor.sampler.begin_sample(due += 1);
     take_sample(monitor);
   }
 }
+
+void BM_TakeSample32(benchmark::State& state) { take_samples(state, max_sensors); }
 BENCHMARK(BM_TakeSample32)->Unit(benchmark::kMicrosecond);
+
+void BM_TakeSample256(benchmark::State& state) { take_samples(state, max_distinct_sensors); }
+BENCHMARK(BM_TakeSample256)->Unit(benchmark::kMicrosecond);
 
 // 200 candidates: 168 thermal zones that hold no number (each read and skipped), then
 // 32 readable hardware-monitor inputs that fill the table.

@@ -1,4 +1,4 @@
-// Preloaded into the measured program (LD_PRELOAD): every read of the one file named by
+// Preloaded into the measured program (LD_PRELOAD): every read (read, pread) of the one file named by
 // SLOW_READ_PATH sleeps SLOW_READ_MS milliseconds first, as a sysfs attribute whose driver
 // talks to a slow embedded controller does. Every other file reads as usual.
 #include <dlfcn.h>
@@ -24,6 +24,12 @@ void note(int fd, const char* path) {
   if (fd < 0 || fd >= tracked_fds) return;
   const char* slow = std::getenv("SLOW_READ_PATH");
   slow_fd[fd] = slow && path && std::strcmp(slow, path) == 0;
+}
+
+void delay_if_slow(int fd) {
+  if (fd < 0 || fd >= tracked_fds || !slow_fd[fd]) return;
+  const char* ms = std::getenv("SLOW_READ_MS");
+  usleep(useconds_t((ms ? std::atoi(ms) : 0) * 1000));
 }
 
 mode_t mode_of(int flags, va_list args) {
@@ -55,11 +61,19 @@ int open64(const char* path, int flags, ...) {
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
-  if (fd >= 0 && fd < tracked_fds && slow_fd[fd]) {
-    const char* ms = std::getenv("SLOW_READ_MS");
-    usleep(useconds_t((ms ? std::atoi(ms) : 0) * 1000));
-  }
+  delay_if_slow(fd);
   return next<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
+}
+
+// A descriptor kept open is read again from its start.
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  delay_if_slow(fd);
+  return next<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
+  delay_if_slow(fd);
+  return next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64")(fd, buffer, size, offset);
 }
 
 }  // extern "C"

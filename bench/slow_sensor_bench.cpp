@@ -1,13 +1,18 @@
 // How long heatstrip's window goes unanswered while one sensor file is slow to read (an
-// embedded controller behind a sysfs attribute may take hundreds of milliseconds).
+// embedded controller behind a sysfs attribute may take hundreds of milliseconds, a
+// drive's SMART command seconds).
 //
 //   slow_sensor_bench [--seconds S] [--delays MS,MS,...] -- PROGRAM ARGS...
 //
 // The program sees a fixture tree of 4 hardware-monitor inputs as /sys/class, and every
 // read of the first one sleeps for the delay (slow_read_preload). During a live run at
-// Interval 1, a small window of another client is mapped over one of the buttons and
-// unmapped again ten times a second; the time from the unmap until the program has
-// repaired the spot from its frame is how long an Expose waits for the event loop.
+// Interval 1, ten times a second: a small window of another client is mapped over one of
+// the buttons and unmapped again, and the time from the unmap until the program has
+// repaired the spot from its frame is how long an Expose waits for the event loop; then a
+// window manager's _NET_WM_PING is sent, and the time until its answer arrives on the
+// root window is how long the program looks hung to a window manager. Once a second the
+// ping follows a press of Sample now instead ("press"): it is answered once the press has
+// been handled, which starts the run again and its discovery, slow sensor included.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -108,6 +113,8 @@ struct Pointer {
   }
 };
 
+constexpr int sample_now_x = 110, sample_now_y = 562;
+
 // Count := 64 and Sample now: a live run at Interval 1 that outlasts the measurement.
 void start_long_run(Pointer& pointer) {
   pointer.click(137, 512);
@@ -115,7 +122,7 @@ void start_long_run(Pointer& pointer) {
   for (int i = 0; i < 4; ++i) pointer.key(XK_BackSpace);
   pointer.key(XK_6);
   pointer.key(XK_4);
-  pointer.click(110, 562);
+  pointer.click(sample_now_x, sample_now_y);
   XSync(pointer.display, False);
 }
 
@@ -124,11 +131,59 @@ constexpr int spot_x = 556, spot_y = 551;
 
 struct Latencies {
   std::vector<double> ms;
-  int lost = 0;  // not repaired within 5 s
+  int lost = 0;  // not answered within 5 s
 };
 
-Latencies measure(const std::vector<std::string>& command, int delay_ms, double seconds) {
-  Latencies result;
+struct Probes {
+  Latencies expose;
+  Latencies ping;
+  Latencies press;  // a ping just after a press of Sample now
+};
+
+
+// Sends _NET_WM_PING as a window manager does and waits for the answer the program sends
+// to the root window: the milliseconds it took, or a negative number after 5 s.
+double ping_ms(Display* display, Window window, long stamp) {
+  const Window root = DefaultRootWindow(display);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(ping);
+  event.xclient.data.l[1] = stamp;
+  event.xclient.data.l[2] = long(window);
+  const double sent = now_s();
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  while (now_s() < sent + 5) {
+    while (XPending(display)) {
+      XEvent reply;
+      XNextEvent(display, &reply);
+      const XClientMessageEvent& m = reply.xclient;
+      if (reply.type == ClientMessage && m.window == root && m.message_type == protocols &&
+          m.data.l[0] == long(ping) && m.data.l[1] == stamp) {
+        return (now_s() - sent) * 1e3;
+      }
+    }
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    poll(&p, 1, 1);
+  }
+  return -1;
+}
+
+void add(Latencies& latencies, double ms) {
+  if (ms >= 0) {
+    latencies.ms.push_back(ms);
+  } else {
+    ++latencies.lost;
+  }
+}
+
+Probes measure(const std::vector<std::string>& command, int delay_ms, double seconds) {
+  Probes result;
   SysfsTree fixture;
   add_sensors(fixture, {.hwmon_inputs = 4});
   Display* display = XOpenDisplay(nullptr);
@@ -153,6 +208,7 @@ Latencies measure(const std::vector<std::string>& command, int delay_ms, double 
                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
                                  &attributes);
     const double end = now_s() + seconds;
+    long stamp = 1;
     while (now_s() < end) {
       XMapRaised(display, cover);
       XSync(display, False);
@@ -167,10 +223,12 @@ Latencies measure(const std::vector<std::string>& command, int delay_ms, double 
         }
         sleep_s(0.0005);
       }
-      if (repaired) {
-        result.ms.push_back((now_s() - unmapped) * 1e3);
+      add(result.expose, repaired ? (now_s() - unmapped) * 1e3 : -1);
+      if (stamp % 10 == 0) {
+        pointer.click(sample_now_x, sample_now_y);
+        add(result.press, ping_ms(display, window, stamp++));
       } else {
-        ++result.lost;
+        add(result.ping, ping_ms(display, window, stamp++));
       }
       sleep_s(unmapped + 0.1 - now_s());
     }
@@ -185,7 +243,7 @@ Latencies measure(const std::vector<std::string>& command, int delay_ms, double 
 
 int main(int argc, char** argv) {
   double seconds = 10;
-  std::vector<int> delays = {0, 100, 300, 1000};
+  std::vector<int> delays = {0, 100, 300, 1000, 2000};
   std::vector<std::string> command;
   int i = 1;
   for (; i < argc; ++i) {
@@ -209,20 +267,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: slow_sensor_bench [--seconds S] [--delays MS,...] -- PROGRAM ARGS...\n");
     return 2;
   }
-  std::printf("Expose repaired after unmap, one slow sensor of 4, live run at Interval 1, %.0f s each:\n",
+  std::printf("One slow sensor of 4, live run at Interval 1, %.0f s each, a probe of each kind every 100 ms:\n",
               seconds);
-  std::printf("  %-10s %8s %8s %8s %8s %10s\n", "read delay", "probes", "median", "p90", "max",
+  std::printf("  %-10s %-7s %8s %8s %8s %8s %10s\n", "read delay", "probe", "count", "median", "p90", "max",
               "over 50 ms");
   for (int delay : delays) {
-    Latencies got = measure(command, delay, seconds);
-    const auto over = std::count_if(got.ms.begin(), got.ms.end(), [](double ms) { return ms > 50; });
-    const double share = got.ms.empty() ? NAN : 100.0 * double(over) / double(got.ms.size());
-    std::printf("  %7d ms %8zu %5.1f ms %5.1f ms %5.1f ms %9.0f %%%s\n", delay, got.ms.size(),
-                percentile(got.ms, 0.5), percentile(got.ms, 0.9), percentile(got.ms, 1.0), share,
-                got.lost ? " (some never repaired)" : "");
+    const Probes got = measure(command, delay, seconds);
     const std::string key = "slow_sensor." + std::to_string(delay) + "ms.";
-    record_figure(key + "expose_p90_ms", percentile(got.ms, 0.9), "ms");
-    record_figure(key + "expose_max_ms", percentile(got.ms, 1.0), "ms");
+    for (const auto& [name, latencies] :
+         {std::pair{"expose", &got.expose}, std::pair{"ping", &got.ping}, std::pair{"press", &got.press}}) {
+      const std::vector<double>& ms = latencies->ms;
+      const auto over = std::count_if(ms.begin(), ms.end(), [](double v) { return v > 50; });
+      const double share = ms.empty() ? NAN : 100.0 * double(over) / double(ms.size());
+      std::printf("  %7d ms %-7s %8zu %5.1f ms %5.1f ms %5.1f ms %9.0f %%%s\n", delay, name, ms.size(),
+                  percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 1.0), share,
+                  latencies->lost ? " (some never answered)" : "");
+      record_figure(key + name + "_p50_ms", percentile(ms, 0.5), "ms");
+      record_figure(key + name + "_p90_ms", percentile(ms, 0.9), "ms");
+      record_figure(key + name + "_max_ms", percentile(ms, 1.0), "ms");
+    }
   }
   return 0;
 }

@@ -1,11 +1,16 @@
 // The monitor window itself, started as the entry starts it, on a private Xvfb:
 // repaint_all in each render mode, an Expose answered from the back buffer, a hover over
 // the chart, and where a repaint's time goes. Options the program takes (--theme NAME)
-// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first;
+// pick the look; --zones 32 fills the report with 32 sensors of a fixture tree first
+// (more than 32 are shown as --distinct shows them);
 // --watch-spans measures instead the repaint of a watch's chart over two spans.
+// It also counts what goes to the server: requests, bytes and round trips of the start-up
+// and of a hover event.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <xcb/xcbext.h>
 
 #include <chrono>
 #include <cmath>
@@ -110,10 +115,68 @@ Status __wrap_XAllocColor(Display* d, Colormap map, XColor* colour) {
 }
 }
 
+// [SECTION] Traffic to the server
+// libX11 hands every request to xcb_writev and waits for every reply in
+// xcb_wait_for_reply(64). Defined here and exported (see CMakeLists.txt), these are the
+// ones libX11 calls: they count, then pass the call on. A round trip is a wait for a reply
+// that has not come yet; replies to requests sent together (XInternAtoms) come in one.
+namespace {
+
+struct Traffic {
+  uint64_t requests = 0;
+  uint64_t bytes = 0;
+  uint64_t round_trips = 0;
+  Traffic operator-(const Traffic& earlier) const {
+    return {requests - earlier.requests, bytes - earlier.bytes, round_trips - earlier.round_trips};
+  }
+};
+Traffic traffic;
+
+template <typename Function>
+Function next_definition(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// A reply already in hand costs no round trip; only a wait for one not yet come counts.
+template <typename Wait, typename Poll, typename Request>
+void* counted_wait(Wait wait, Poll poll, xcb_connection_t* c, Request request,
+                   xcb_generic_error_t** e) {
+  void* reply = nullptr;
+  if (poll(c, request, &reply, e)) return reply;
+  ++traffic.round_trips;
+  return wait(c, request, e);
+}
+
+}  // namespace
+
+extern "C" {
+int xcb_writev(xcb_connection_t* c, struct iovec* vector, int count, uint64_t requests) {
+  static const auto real = next_definition<decltype(&xcb_writev)>("xcb_writev");
+  for (int i = 0; i < count; ++i) traffic.bytes += vector[i].iov_len;
+  traffic.requests += requests;
+  return real(c, vector, count, requests);
+}
+void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e) {
+  static const auto real = next_definition<decltype(&xcb_wait_for_reply)>("xcb_wait_for_reply");
+  static const auto poll = next_definition<decltype(&xcb_poll_for_reply)>("xcb_poll_for_reply");
+  return counted_wait(real, poll, c, request, e);
+}
+void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_error_t** e) {
+  static const auto real = next_definition<decltype(&xcb_wait_for_reply64)>("xcb_wait_for_reply64");
+  static const auto poll = next_definition<decltype(&xcb_poll_for_reply64)>("xcb_poll_for_reply64");
+  return counted_wait(real, poll, c, request, e);
+}
+}
+
 // [SECTION] The window
 namespace {
 
 std::string look_name = "plain";
+
+void print_traffic(const char* what, const Traffic& t, int events) {
+  std::printf("  %-72s %7.1f requests %9.1f bytes %6.1f round trips\n", what, double(t.requests) / events,
+              double(t.bytes) / events, double(t.round_trips) / events);
+}
 int fixture_zones = 0;
 
 // The program's own handling of an event the server would send to the window.
@@ -139,6 +202,8 @@ void fill_report(int zones) {
   add_sensors(tree, {.hwmon_inputs = zones});
   MonitorView view = window_monitor_view();
   view.out = nullptr;
+  // More than the design's 32 slots hold: all of them, as --distinct shows them.
+  monitor_state().sensor_choice.distinct = zones > max_sensors;
   RunPlan plan;
   plan.interval_s = 0;
   sample_now(monitor_state(), view, plan, monotonic_seconds(), tree.root());
@@ -152,8 +217,14 @@ bool build_window(int argc, char** argv) {
                            heatstrip_option_table(own), log_field_names, common) != 0) {
     return false;
   }
+  const Traffic opened = traffic;
   if (!start_monitor_window(common, own.plan)) return false;
+  const Traffic started = traffic;
   run_until_first_expose();
+  XSync(app_display, False);
+  const Traffic exposed = traffic - started;
+  print_traffic("start-up: display open -> widgets built (the window mapped on the way)", started - opened, 1);
+  print_traffic("start-up: first events up to the first Expose answered", exposed, 1);
   if (fixture_zones > 0) fill_report(fixture_zones);
   repaint_all();
   XSync(app_display, False);
@@ -285,6 +356,41 @@ void register_watch_benchmarks() {
   }
 }
 
+// [SECTION] What a hover and a repaint send
+// Motion events across the chart, each handled as the loop handles it, and full repaints:
+// requests, bytes and round trips for each.
+void print_hover_traffic(const std::string& prefix) {
+  constexpr int events = 300;
+  render_mode() = RenderMode::retained;
+  repaint_synced();
+  const WidgetBox chart = widget_box("zone_graph");
+  XSync(app_display, False);
+  Traffic before = traffic;
+  for (int i = 0; i < events; ++i) {
+    dispatch(motion_event(chart.x + 50 + (i * 7) % (chart.width - 100),
+                          chart.y + 40 + (i * 3) % (chart.height - 80)));
+  }
+  XSync(app_display, False);
+  // The closing XSync's GetInputFocus is not the hover's.
+  Traffic hover = traffic - before;
+  hover.requests -= 1;
+  hover.bytes -= 4;
+  hover.round_trips -= 1;
+  before = traffic;
+  for (int i = 0; i < events; ++i) repaint_all();
+  XSync(app_display, False);
+  Traffic repaint = traffic - before;
+  std::printf("\nWhat goes to the server (%s look, %d fixture zones):\n", look_name.c_str(), fixture_zones);
+  std::printf("  (the smooth shapes kept: %zu, %.1f kB)\n", smooth_rect_cache().size(),
+              double(smooth_rect_cache().stored_bytes()) / 1024);
+  print_traffic("each motion over the chart", hover, events);
+  print_traffic("each full repaint", repaint, events);
+  record_figure(prefix + "traffic.hover.requests", double(hover.requests) / events, "");
+  record_figure(prefix + "traffic.hover.bytes", double(hover.bytes) / events, "bytes");
+  record_figure(prefix + "traffic.repaint.requests", double(repaint.requests) / events, "");
+  record_figure(prefix + "traffic.repaint.bytes", double(repaint.bytes) / events, "bytes");
+}
+
 // [SECTION] Where a repaint's time goes
 // The program's own painters, each timed as it paints (what it costs this process; the
 // server works on its requests meanwhile), with the wrapped round trips beside them.
@@ -373,6 +479,7 @@ int main(int argc, char** argv) {
   }
   std::printf("window_bench: %s look, %d fixture zones\n", look_name.c_str(), fixture_zones);
   int status = run_benchmarks_recording_medians(int(bench.size()), bench.data(), prefix);
+  print_hover_traffic(prefix);
   print_breakdown(prefix);
   return status;
 }

@@ -3,16 +3,19 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include "app/cli/console_output.h"
 #include "app/cli/run_alarms.h"
-#include "app/monitor/check_report.h"
 #include "app/cli/run_logging.h"
 #include "app/cli/run_prom_file.h"
 #include "app/cli/run_recording.h"
+#include "app/monitor/check_report.h"
 #include "app/monitor/json_report.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/sampling.h"
+#include "app/sensors/reader_pool.h"
 #include "toolkit/capture/stop_signal.h"
 #include "toolkit/capture/worker_timing.h"
 
@@ -26,18 +29,18 @@ bool written(FILE* out) { return std::fflush(out) == 0 && !std::ferror(out); }
 // Returns false when a stop ended the run before its last reading. A watch ends at the
 // first stop, or as soon as its output cannot be written.
 bool run_to_the_end(MonitorState& state, const MonitorView& view, const HeadlessClock& clock, const bool& failed) {
-  while (state.live && !failed) {
-    if (!clock.wait_until(state.next_due)) return false;
+  while (run_busy(state) && !failed) {
+    if (!clock.wait_until(run_wake_time(state, clock.now()), run_ready_fd(state))) return false;
     live_tick(state, view, clock.now());
   }
   return true;
 }
 
-// The newest reading of a sensor that was read, in the samples kept.
-std::optional<double> last_reading(const SampleTable& table, size_t sensor) {
+// The newest real temperature of a sensor in the samples kept: an unconnected input's
+// value is none, nor is a failed read.
+std::optional<double> last_ok_reading(const SampleTable& table, size_t sensor) {
   for (int k = samples_kept(table) - 1; k >= 0; --k) {
-    const Millidegrees reading = sample_readings(table, k)[sensor];
-    if (reading != no_reading) return celsius(reading);
+    if (const std::optional<double> ok = ok_celsius(reading_at(table, k, int(sensor)))) return ok;
   }
   return std::nullopt;
 }
@@ -45,7 +48,7 @@ std::optional<double> last_reading(const SampleTable& table, size_t sensor) {
 std::vector<CheckedSensor> checked_sensors(const MonitorState& state) {
   std::vector<CheckedSensor> checked;
   for (size_t i = 0; i < state.sensors.size(); ++i) {
-    CheckedSensor sensor{state.sensors[i].name, last_reading(state.samples, i), {}, {}, level_at(state.levels, i)};
+    CheckedSensor sensor{state.sensors[i].name, last_ok_reading(state.samples, i), {}, {}, level_at(state.levels, i)};
     const SensorLimits& limits = state.levels.limits[i];
     if (std::optional<Limit> high = level_limit(limits, SensorLevel::high)) sensor.high = high->celsius;
     if (std::optional<Limit> crit = level_limit(limits, SensorLevel::crit)) sensor.crit = crit->celsius;
@@ -95,7 +98,7 @@ void end_watch_report(MonitorState& state, const HeadlessRun& run, FILE* out) {
 
 // Sleeps until the monotonic time `deadline` or until the stop-signal handler has run;
 // false in the second case.
-bool wait_until_or_stopped(double deadline) {
+bool wait_until_or_stopped(double deadline, int ready_fd) {
   for (;;) {
     if (stop_requested) return false;
     const double left = deadline - monotonic_seconds();
@@ -103,8 +106,9 @@ bool wait_until_or_stopped(double deadline) {
     // The pipe is never drained, so once a stop arrived every later poll returns at once.
     // Without a pipe (its creation failed) the signal still ends poll with EINTR when it
     // reaches this thread, and the flag is seen at the deadline at the latest.
-    pollfd wake{wake_pipe[0], POLLIN, 0};
-    poll(&wake, 1, poll_timeout_ms(left));
+    pollfd waits[2] = {{wake_pipe[0], POLLIN, 0}, {ready_fd, POLLIN, 0}};
+    poll(waits, 2, std::isfinite(left) ? poll_timeout_ms(left) : -1);
+    if (waits[1].revents & POLLIN) return !stop_requested;
   }
 }
 
@@ -117,6 +121,7 @@ int run_headless(const HeadlessRun& run, const HeadlessClock& clock, FILE* out, 
   state.limit_overrides = run.limits;
   state.unit = run.unit;
   state.wall_clock = clock.wall_ms;
+  state.sampler.use_readers(run.readers);
   bool failed = false;
   MonitorView view;
   view.out = run.report == HeadlessReport::console ? out : watch ? err : nullptr;
@@ -161,6 +166,7 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   run.on_sample = write_sample_files;
   start_alarm_command(options.alarm_command);
   run.on_levels = tell_alarm_command;
+  run.readers = &reader_pool();
   // The report is the run's whole purpose, so it waits for its reader, but a stop signal
   // must still end the run when the reader never comes.
   FILE* stoppable = open_stoppable_output(STDOUT_FILENO);

@@ -13,6 +13,7 @@
 
 struct CommonOptions;
 struct MonitorState;
+class ReaderPool;
 
 // A sampling run without a window (--console, --json): the window's discovery, readings
 // and console table, on standard output and nothing else.
@@ -32,13 +33,16 @@ struct HeadlessRun {
   TemperatureUnit unit = TemperatureUnit::celsius;
   // After every sample, with its alarms and fall backs (--on-alarm).
   std::function<void(const MonitorState&, const std::vector<SensorLevelEvent>&)> on_levels;
+  // Where the sensors are read; on the run's own thread without.
+  ReaderPool* readers = nullptr;
 };
 
 struct HeadlessClock {
   std::function<double()> now;  // monotonic seconds
-  // Waits until the monotonic time `deadline`; false when a stop signal ended the wait
-  // (or had arrived before it).
-  std::function<bool(double deadline)> wait_until;
+  // Waits until the monotonic time `deadline` (infinity: no deadline), or until ready_fd
+  // (when not -1) is readable; false when a stop signal ended the wait (or had arrived
+  // before it).
+  std::function<bool(double deadline, int ready_fd)> wait_until;
   std::function<std::int64_t()> wall_ms = wall_clock_ms;  // when each sample is taken
 };
 

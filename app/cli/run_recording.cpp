@@ -80,7 +80,7 @@ void record_sample(const MonitorState& state) {
     return;
   }
   const int newest = samples_kept(state.samples) - 1;
-  append(record, record_row(sample_time_ms(state.samples, newest), sample_readings(state.samples, newest)));
+  append(record, record_row(sample_time_ms(state.samples, newest), values_read(state.samples, newest)));
 }
 
 FILE* console_stream(FILE* standard_output) { return recording().to_standard_output ? stderr : standard_output; }

@@ -1,6 +1,7 @@
 #include "app/monitor/json_report.h"
 
 #include <algorithm>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -36,19 +37,52 @@ void add_limits(Json& zone, const SensorLimits& limits, SensorLevel level) {
   }
 }
 
-Json zone_json(const MonitorState& state, size_t i, std::span<const double> readings) {
-  const SensorRecord& sensor = state.sensors[i];
+Json reading_json(const Reading& reading) { return read_a_value(reading) ? Json(celsius(reading.value)) : Json(nullptr); }
+
+// The sensor's readings as they took place: null for one that did not (a failed read, a
+// sleeping device, a busy chip), never a stand-in.
+Json zone_json(const MonitorState& state, int sensor, int count) {
+  const SampleTable& table = state.samples;
+  const SensorRecord& record = state.sensors[size_t(sensor)];
   Json zone;
-  zone["name"] = sensor.name;
-  zone["path"] = sensor.path;
-  zone["readings"] = readings;
-  if (!readings.empty()) {
-    zone["current"] = readings.back();
-    zone["min"] = *std::min_element(readings.begin(), readings.end());
-    zone["max"] = *std::max_element(readings.begin(), readings.end());
+  zone["name"] = record.name;
+  zone["path"] = record.path;
+  const int kept = samples_kept(table);
+  if (kept > 0) zone["state"] = state_name(reading_at(table, kept - 1, sensor).state);
+  zone["readings"] = Json::array();
+  std::optional<Millidegrees> lo, hi;
+  for (int k = std::max(0, kept - count); k < kept; ++k) {
+    const Reading reading = reading_at(table, k, sensor);
+    zone["readings"].push_back(reading_json(reading));
+    if (!read_a_value(reading)) continue;
+    lo = std::min(lo.value_or(reading.value), reading.value);
+    hi = std::max(hi.value_or(reading.value), reading.value);
   }
+  if (!zone["readings"].empty()) {
+    zone["current"] = zone["readings"].back();
+    zone["min"] = lo ? Json(celsius(*lo)) : Json(nullptr);
+    zone["max"] = hi ? Json(celsius(*hi)) : Json(nullptr);
+  }
+  const size_t i = size_t(sensor);
   if (i < state.levels.limits.size()) add_limits(zone, state.levels.limits[i], level_at(state.levels, i));
   return zone;
+}
+
+// The hottest of the newest readings that are real temperatures; null when none is.
+Json hottest_json(const MonitorState& state) {
+  const SampleTable& table = state.samples;
+  const int kept = samples_kept(table);
+  if (kept == 0) return nullptr;
+  std::optional<int> hottest;
+  Millidegrees highest = no_reading;
+  for (int i = 0; i < sensor_count(table); ++i) {
+    const Reading reading = reading_at(table, kept - 1, i);
+    if (reading.state != ReadingState::ok || !read_a_value(reading) || (hottest && reading.value <= highest)) continue;
+    hottest = i;
+    highest = reading.value;
+  }
+  if (!hottest) return nullptr;
+  return Json{{"name", state.sensors[size_t(*hottest)].name}, {"current", celsius(highest)}};
 }
 
 // Sysfs names are bytes, not text: the default handler would throw on the first byte
@@ -61,9 +95,13 @@ std::string json_report_text(const MonitorState& state) {
   Json report;
   report["samples"] = state.plan.samples;
   report["interval_s"] = state.plan.interval_s;
+  report["hottest"] = hottest_json(state);
   report["zones"] = Json::array();
-  const ShownZones zones = run_zones(state);
-  for (size_t i = 0; i < zones.size(); ++i) report["zones"].push_back(zone_json(state, i, zones[i].readings));
+  // As the console table: a watch's most recent readings, a run's every one.
+  const int count = state.plan.watch ? watch_history_readings : samples_kept(state.samples);
+  for (int i = 0; i < sensor_count(state.samples) && i < int(state.sensors.size()); ++i) {
+    report["zones"].push_back(zone_json(state, i, count));
+  }
   return dumped(report);
 }
 
@@ -74,11 +112,12 @@ std::string json_line_text(const MonitorState& state) {
   line["time"] = utc_milliseconds_text(sample_time_ms(table, newest));
   line["sample"] = table.taken;
   line["zones"] = Json::array();
-  const std::span<const Millidegrees> readings = sample_readings(table, newest);
-  for (size_t i = 0; i < readings.size(); ++i) {
+  for (int i = 0; i < sensor_count(table); ++i) {
+    const Reading reading = reading_at(table, newest, i);
     Json zone;
-    zone["name"] = state.sensors[i].name;
-    zone["celsius"] = readings[i] == no_reading ? Json(nullptr) : Json(celsius(readings[i]));
+    zone["name"] = state.sensors[size_t(i)].name;
+    zone["celsius"] = reading_json(reading);
+    zone["state"] = state_name(reading.state);
     line["zones"].push_back(std::move(zone));
   }
   return dumped(line);

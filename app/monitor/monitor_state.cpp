@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "app/monitor/selftest.h"
 
@@ -33,8 +34,9 @@ int first_in_span(const SampleTable& table, const RunPlan& plan) {
 
 // Appends to the lines the samples the table took since they last followed it, as far as
 // the table still keeps them and the lines hold them; in the unit shown, as the chart's
-// axis and read-out give them.
-void follow_samples(ChartLines& chart, const SampleTable& table, int capacity, TemperatureUnit unit) {
+// axis and read-out give them. With --distinct (`gapped`) only ok readings are drawn,
+// every other reading a gap.
+void follow_samples(ChartLines& chart, const SampleTable& table, int capacity, bool gapped, TemperatureUnit unit) {
   const size_t sensors = table.first_readings.size();
   if (chart.lines.size() != sensors || chart.followed > table.taken ||
       (sensors > 0 && chart.lines.front().capacity() != capacity)) {
@@ -48,8 +50,13 @@ void follow_samples(ChartLines& chart, const SampleTable& table, int capacity, T
     chart.first_index = from;
   }
   for (int index = from; index < table.taken; ++index) {
-    const std::span<const Millidegrees> readings = sample_readings(table, index - oldest_kept);
-    for (size_t i = 0; i < sensors; ++i) chart.lines[i].append(in_unit(shown_celsius(readings[i], table.first_readings[i]), unit));
+    const int kept = index - oldest_kept;
+    const std::span<const Millidegrees> readings = sample_readings(table, kept);
+    for (size_t i = 0; i < sensors; ++i) {
+      chart.lines[i].append(in_unit(gapped ? charted_celsius(reading_at(table, kept, int(i)))
+                                           : shown_celsius(readings[i], table.first_readings[i]),
+                                    unit));
+    }
   }
   chart.followed = table.taken;
 }
@@ -61,27 +68,53 @@ int first_shown_index(const ChartLines& chart) {
 
 }  // namespace
 
-ZoneView& ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole) {
+ZoneView& ShownZones::add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole,
+                          std::vector<ReadingState> states) {
   owned_.push_back(std::move(readings));
-  return views_.emplace_back(ZoneView{name, owned_.back(), whole});
+  owned_states_.push_back(std::move(states));
+  return views_.emplace_back(ZoneView{name, owned_.back(), whole, owned_states_.back()});
 }
+
+namespace {
+
+// The watch's lowest and highest real reading; NaN before the first.
+WatchFigures distinct_watch_figures(const SampleTable& table, size_t sensor) {
+  const ReadExtent& read = table.read_extents[sensor];
+  if (!read.any) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    return {none, none, table.taken};
+  }
+  return {celsius(read.lo), celsius(read.hi), table.taken};
+}
+
+// The sensor's level and the limits it goes by, once its limits are known.
+void show_level(ZoneView& zone, const RunLevels& levels, size_t sensor) {
+  if (sensor >= levels.limits.size()) return;
+  const SensorLimits& limits = levels.limits[sensor];
+  zone.level = level_at(levels, sensor);
+  if (std::optional<Limit> high = level_limit(limits, SensorLevel::high)) zone.high = high->celsius;
+  if (std::optional<Limit> crit = level_limit(limits, SensorLevel::crit)) zone.crit = crit->celsius;
+}
+
+}  // namespace
 
 ShownZones run_zones(const MonitorState& state) {
   const SampleTable& table = state.samples;
   const bool watch = state.plan.watch;
+  const bool distinct = state.sensor_choice.distinct;
+  const int count = watch ? watch_history_readings : samples_kept(table);
   ShownZones zones;
   for (size_t i = 0; i < state.sensors.size(); ++i) {
+    const int sensor = int(i);
     std::optional<WatchFigures> whole;
-    if (watch) whole = WatchFigures{table.extents[i].lo, table.extents[i].hi, table.taken};
-    ZoneView& zone = zones.add(state.sensors[i].name,
-                               shown_history(table, int(i), watch ? watch_history_readings : samples_kept(table)),
-                               whole);
-    if (i < state.levels.limits.size()) {
-      const SensorLimits& limits = state.levels.limits[i];
-      zone.level = level_at(state.levels, i);
-      if (std::optional<Limit> high = level_limit(limits, SensorLevel::high)) zone.high = high->celsius;
-      if (std::optional<Limit> crit = level_limit(limits, SensorLevel::crit)) zone.crit = crit->celsius;
+    if (watch) {
+      whole = distinct ? distinct_watch_figures(table, i)
+                       : WatchFigures{table.extents[i].lo, table.extents[i].hi, table.taken};
     }
+    ZoneView& zone = distinct ? zones.add(state.sensors[i].name, gapped_history(table, sensor, count), whole,
+                                          state_history(table, sensor, count))
+                              : zones.add(state.sensors[i].name, shown_history(table, sensor, count), whole);
+    show_level(zone, state.levels, i);
   }
   return zones;
 }
@@ -97,7 +130,7 @@ ChartContent watch_chart(const MonitorState& state) {
   const int kept = samples_kept(table);
   if (kept == 0 || state.sensors.empty()) return chart;
   ChartLines& lines = state.chart_lines;
-  follow_samples(lines, table, samples_in_span(state.plan), state.unit);
+  follow_samples(lines, table, samples_in_span(state.plan), state.sensor_choice.distinct, state.unit);
   const int in_span = kept - first_in_span(table, state.plan);
   for (RollingSeries& line : lines.lines) line.keep_newest(in_span);
   chart.first_sample = first_shown_index(lines) + 1;

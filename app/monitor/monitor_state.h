@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -9,6 +10,7 @@
 #include "app/monitor/run_levels.h"
 #include "app/monitor/run_plan.h"
 #include "app/monitor/sample_table.h"
+#include "app/monitor/sampler.h"
 #include "app/monitor/temperature_units.h"
 #include "app/monitor/zone_report.h"
 #include "app/sensors/sensor_discovery.h"
@@ -32,8 +34,24 @@ struct MonitorState {
   int sensors_hidden = 0;  // how many of the sensors found --hide left out
   // The readings of sensors, one per sensor in each sample taken.
   SampleTable samples;
+  // Reads the sensors: on reader threads in the program, on the calling thread when a
+  // test builds the state without readers.
+  Sampler sampler;
+  // The sampler is finding the sensors; the run goes live once their first readings are in.
+  bool discovering = false;
   bool live = false;
   double next_due = 0;  // monotonic seconds
+  // Presses of Sample now that came while the run before them was still taking what it
+  // takes at once; each starts in turn (press_sample_now).
+  struct PendingRun {
+    RunPlan plan;
+    std::string sysfs_root;
+  };
+  std::deque<PendingRun> pending_runs;
+  // Sensors past the run's slots are said once in the program's life, not at every run.
+  bool said_not_held = false;
+  // The sampler's latest notice, which the window's status line ends with.
+  std::string notice;
   std::string summary;  // empty: no report yet
   // The example data stands in for the run's zones until the next run starts.
   bool showing_example = false;
@@ -62,8 +80,10 @@ class ShownZones {
   ShownZones& operator=(const ShownZones&) = delete;
   ShownZones(ShownZones&&) = default;
   ShownZones& operator=(ShownZones&&) = default;
-  // A zone whose readings this holds; `readings` is moved in.
-  ZoneView& add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt);
+  // A zone whose readings (and their states, with --distinct) this holds; both are moved in.
+  // The zone returned is valid until the next add.
+  ZoneView& add(std::string_view name, std::vector<double> readings, std::optional<WatchFigures> whole = std::nullopt,
+                std::vector<ReadingState> states = {});
 
   const ZoneView& operator[](size_t i) const { return views_[i]; }
   size_t size() const { return views_.size(); }
@@ -74,6 +94,7 @@ class ShownZones {
 
  private:
   std::vector<std::vector<double>> owned_;
+  std::vector<std::vector<ReadingState>> owned_states_;
   std::vector<ZoneView> views_;
 };
 
@@ -82,7 +103,8 @@ class ShownZones {
 inline constexpr int watch_history_readings = 32;
 
 // The run's sensors with their shown readings so far; in a watch the most recent
-// watch_history_readings of them, with the figures of the whole watch.
+// watch_history_readings of them, with the figures of the whole watch. With --distinct
+// a reading without a value is NaN and every reading has its state.
 ShownZones run_zones(const MonitorState& state);
 // What the window, the status line and the summary show: the run's zones, or the
 // synthetic zones with plan.samples readings while example data is shown.

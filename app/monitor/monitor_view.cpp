@@ -22,15 +22,32 @@ void write_console(const MonitorView& view, const std::string& text) {
   std::fflush(view.out);
 }
 
+void write_error_line(const MonitorView& view, const std::string& line) {
+  if (!view.err) return;
+  std::fprintf(view.err, "heatstrip: %s\n", line.c_str());
+  std::fflush(view.err);
+}
+
+void tell_notice(const MonitorView& view, const std::string& notice) {
+  if (view.tell_notice) return view.tell_notice(notice);
+  write_error_line(view, notice);
+}
+
 std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& plan, TemperatureUnit unit) {
   const int taken = zones.empty() ? 0 : readings_taken(zones.front());
   const std::string samples = plan.watch ? std::to_string(taken) : printf_text("%d/%d", taken, plan.samples);
   if (zones.empty()) {
     return printf_text("zones 0 | samples %s | interval %d s | no report yet", samples.c_str(), plan.interval_s);
   }
-  const ZoneView* hottest = &zones.front();
+  // Of the real temperatures only: an unconnected input's 127 C is no hottest.
+  const ZoneView* hottest = nullptr;
   for (const ZoneView& zone : zones) {
-    if (current_reading(zone) > current_reading(*hottest)) hottest = &zone;
+    if (!zone.readings.empty() && !ok_at(zone, zone.readings.size() - 1)) continue;
+    if (!hottest || current_reading(zone) > current_reading(*hottest)) hottest = &zone;
+  }
+  if (!hottest) {
+    return printf_text("zones %d | samples %s | interval %d s | hottest n/a", int(zones.size()), samples.c_str(),
+                       plan.interval_s);
   }
   const char letter = unit_letter(unit);
   std::string line = printf_text("zones %d | samples %s | interval %d s | hottest %.*s %.1f %c", int(zones.size()),
@@ -47,7 +64,9 @@ std::string status_line_text(std::span<const ZoneView> zones, const RunPlan& pla
 }
 
 void update_status_line(const MonitorState& state, const MonitorView& view) {
-  if (view.set_status) view.set_status(status_line_text(shown_zones(state), state.plan, state.unit));
+  if (!view.set_status) return;
+  const std::string status = status_line_text(shown_zones(state), state.plan, state.unit);
+  view.set_status(state.notice.empty() ? status : status + " | " + state.notice);
 }
 
 HistoryLook history_look(const MonitorState& state) {

@@ -1,7 +1,9 @@
 #include "app/monitor/prom_report.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "app/monitor/monitor_state.h"
@@ -10,12 +12,17 @@
 namespace {
 
 // Prometheus parses numbers as Go's ParseFloat does; the shortest text that reads back
-// as the same double is both exact and what its own clients write.
+// as the same double is both exact and what its own clients write. Found by precision
+// with printf rather than std::to_chars, whose floating-point code links the maths library.
 std::string prom_number(double value) {
   if (value == 0) return "0";
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    // 100 at one digit is "1e+02": exact, but no reader of these files expects it.
+    if (std::strtod(text, nullptr) == value && !std::strchr(text, 'e')) break;
+  }
+  return text;
 }
 
 // Two sensors shown under one name (the default mode's "hwmon", cut long names) would
@@ -150,14 +157,14 @@ PromSnapshot prom_snapshot(const MonitorState& state, const std::vector<std::str
   if (samples_kept(table) == 0) return snapshot;
   const int newest = samples_kept(table) - 1;
   snapshot.time_ms = sample_time_ms(table, newest);
-  const std::span<const Millidegrees> readings = sample_readings(table, newest);
-  for (size_t i = 0; i < state.sensors.size() && i < readings.size(); ++i) {
+  for (size_t i = 0; i < state.sensors.size(); ++i) {
     PromSensor sensor;
     sensor.name = state.sensors[i].name;
     sensor.chip = i < chips.size() ? chips[i] : "";
     sensor.source = state.sensors[i].source;
-    sensor.state = readings[i] == no_reading ? ReadingState::unavailable : ReadingState::ok;
-    if (sensor.state == ReadingState::ok) sensor.celsius = celsius(readings[i]);
+    const Reading reading = reading_at(table, newest, int(i));
+    sensor.state = reading.state;
+    sensor.celsius = ok_celsius(reading);
     if (i < state.levels.limits.size()) sensor.limits = state.levels.limits[i];
     sensor.level = level_at(state.levels, i);
     snapshot.sensors.push_back(std::move(sensor));

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/monitor/reading_state.h"
+#include "app/monitor/sample_table.h"
 #include "app/monitor/sensor_level.h"
 #include "app/sensors/sensor_limits.h"
 #include "app/sensors/sensor_record.h"

@@ -22,15 +22,16 @@ struct SensorLevelEvent {
 };
 
 /* Limits */
-// The sensor's limit files, checked against its first reading, then the user's --limit
-// overrides by the name it is shown with.
-SensorLimits sensor_limits(const SensorRecord& sensor, const std::vector<LimitOverride>& overrides);
-// Limits for every sensor, and levels that know nothing yet.
-void start_levels(RunLevels& levels, const std::vector<SensorRecord>& sensors,
-                  const std::vector<LimitOverride>& overrides);
+// No limits yet, and levels that know nothing, for a run of this many sensors.
+void start_levels(RunLevels& levels, size_t sensors);
+// A sensor's limits as its files gave them (read at discovery, and again now and then),
+// then the user's --limit overrides by the name it is shown with. Its level stays.
+void set_limits(RunLevels& levels, size_t sensor, SensorLimits limits, const std::string& shown_name,
+                const std::vector<LimitOverride>& overrides);
 
 /* Readings */
-// Feeds each sensor's reading to its level; a reading that did not happen leaves it.
-std::vector<SensorLevelEvent> advance_levels(RunLevels& levels, std::span<const Millidegrees> readings);
+// Feeds each sensor's reading to its level: only an ok reading taken in this sample moves
+// it; one held over, or without a real temperature, leaves it.
+std::vector<SensorLevelEvent> advance_levels(RunLevels& levels, std::span<const Reading> readings);
 SensorLevel level_at(const RunLevels& levels, size_t sensor);
 bool any_at_crit(const RunLevels& levels);

@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-#include <array>
 #include <cmath>
 
 #include "app/monitor/printf_text.h"
@@ -16,15 +15,12 @@ std::string live_progress_text(const MonitorState& state) {
                      state.plan.interval_s);
 }
 
-Millidegrees read_reading(const SensorRecord& sensor) { return reading_of(read_sysfs_integer(sensor.path)); }
-
-void take_sample(MonitorState& state) {
+std::vector<Reading> take_sample(MonitorState& state) {
   SampleTable& table = state.samples;
-  if (!state.plan.watch && table.taken >= table.capacity) return;
-  std::array<Millidegrees, max_sensors> readings;
-  const size_t sensors = std::min(state.sensors.size(), readings.size());
-  for (size_t i = 0; i < sensors; ++i) readings[i] = read_reading(state.sensors[i]);
-  add_sample(table, state.wall_clock(), std::span<const Millidegrees>(readings.data(), sensors));
+  std::vector<Reading> readings = state.sampler.take_sample(state.sensors);
+  if (!state.plan.watch && table.taken >= table.capacity) return readings;
+  add_sample(table, state.wall_clock(), readings);
+  return readings;
 }
 
 void print_run_table(FILE* out, const MonitorState& state) {

@@ -6,11 +6,10 @@
 #include "app/monitor/monitor_view.h"
 
 /* The readings of a run */
-// One sensor's reading now: what its file holds, or no_reading when the read failed.
-Millidegrees read_reading(const SensorRecord& sensor);
-// Reads every sensor once into the next sample of the table; a run takes no more than
-// its table holds, a watch drops its oldest sample once its span is full.
-void take_sample(MonitorState& state);
+// The sampler's whole sample, into the next sample of the table; a run takes no more than
+// its table holds, a watch drops its oldest sample once its span is full. Returns the
+// sample's readings.
+std::vector<Reading> take_sample(MonitorState& state);
 // The console table of the run's readings so far, as the end of a run prints it; of a
 // watch, the most recent readings and the figures of all it took.
 void print_run_table(FILE* out, const MonitorState& state);

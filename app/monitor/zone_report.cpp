@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "app/monitor/printf_text.h"
 #include "app/sensors/name_text.h"
@@ -18,29 +19,79 @@ constexpr Rgb series_palette[8] = {
 struct Extent {
   double lo;
   double hi;
+  bool marked = false;  // no ok reading: of the implausible ones
+  bool any = true;      // false: no reading with a value
 };
 
-Extent extent_of(std::span<const double> readings) {
-  Extent e{readings.empty() ? 0 : readings[0], readings.empty() ? 0 : readings[0]};
-  for (double v : readings) {
-    e.lo = std::min(e.lo, v);
-    e.hi = std::max(e.hi, v);
+// Of the ok readings; with none, of those with a value, marked; with none either, none.
+Extent extent_of(const ZoneView& zone, std::span<const double> readings) {
+  for (const bool ok_only : {true, false}) {
+    Extent e{0, 0, !ok_only, false};
+    for (size_t k = 0; k < readings.size(); ++k) {
+      const double v = readings[k];
+      if (std::isnan(v) || (ok_only && !ok_at(zone, k))) continue;
+      if (!e.any) e.lo = e.hi = v;
+      e.any = true;
+      e.lo = std::min(e.lo, v);
+      e.hi = std::max(e.hi, v);
+    }
+    if (e.any) return e;
   }
-  return e;
+  return {0, 0, false, false};
 }
 
 // A watch's lowest and highest reading are those of all it took, not of its history.
 Extent extent_of(const ZoneView& zone) {
-  if (zone.whole) return {zone.whole->lo, zone.whole->hi};
-  return extent_of(zone.readings);
+  if (zone.whole) return {zone.whole->lo, zone.whole->hi, false, !std::isnan(zone.whole->lo)};
+  return extent_of(zone, zone.readings);
 }
 
+// A reading without a value leaves a space; an implausible one is a question mark.
 template <typename Glyph>
-std::string sparkline(std::span<const double> readings, Glyph glyph) {
-  const Extent e = extent_of(readings);
+std::string sparkline(const ZoneView& zone, Glyph glyph) {
+  const Extent e = extent_of(zone, zone.readings);
   std::string line;
-  for (double v : readings) line += glyph(sparkline_level(v, e.lo, e.hi));
+  for (size_t k = 0; k < zone.readings.size(); ++k) {
+    const double v = zone.readings[k];
+    if (std::isnan(v)) {
+      line += ' ';
+    } else if (!ok_at(zone, k)) {
+      line += '?';
+    } else {
+      line += glyph(sparkline_level(v, e.lo, e.hi));
+    }
+  }
   return line;
+}
+
+// A reading that failed, or any other without a value, is "n/a".
+const char* no_value_word(ReadingState state) {
+  return state == ReadingState::asleep || state == ReadingState::stalled ? state_name(state) : "n/a";
+}
+
+// How a value is written: in the unit shown, followed by its letter in the console.
+struct ValueLook {
+  TemperatureUnit unit = TemperatureUnit::celsius;
+  bool letter = false;
+};
+
+// "%.1f" and a mark, or a word.
+std::string value_text(double celsius, bool marked, ValueLook look) {
+  std::string text = printf_text("%.1f", in_unit(celsius, look.unit));
+  if (look.letter) text += unit_letter(look.unit);
+  if (marked) text += '?';
+  return text;
+}
+
+std::string newest_text(const ZoneView& zone, ValueLook look) {
+  const size_t newest = zone.readings.size() - 1;
+  const double v = zone.readings[newest];
+  if (std::isnan(v)) return no_value_word(zone.states[newest]);
+  return value_text(v, !ok_at(zone, newest), look);
+}
+
+std::string extreme_text(const Extent& e, double value, ValueLook look) {
+  return e.any ? value_text(value, e.marked, look) : "n/a";
 }
 
 int readings_per_zone(std::span<const ZoneView> zones) { return zones.empty() ? 0 : readings_taken(zones.front()); }
@@ -66,23 +117,36 @@ const char* level_mark(SensorLevel level) {
   return level == SensorLevel::crit ? "!!" : level == SensorLevel::high ? "! " : "  ";
 }
 
+// Seven characters, as table_value's: "  asleep", " 113.0C?".
+std::string table_cell(const std::string& text) { return printf_text("%7s", text.c_str()); }
+
 std::string zone_row_text(const ZoneView& zone, const TableLook& look) {
   const Extent e = extent_of(zone);
-  std::string row = padded_name(zone.name, look.name_width) + " " + table_value(zone.readings.back(), look.unit);
+  std::string cur, lo, hi;
+  if (zone.states.empty()) {
+    cur = table_value(zone.readings.back(), look.unit);
+    lo = table_value(e.lo, look.unit);
+    hi = table_value(e.hi, look.unit);
+  } else {
+    const ValueLook value{look.unit, true};
+    cur = table_cell(newest_text(zone, value));
+    lo = table_cell(extreme_text(e, e.lo, value));
+    hi = table_cell(extreme_text(e, e.hi, value));
+  }
+  std::string row = padded_name(zone.name, look.name_width) + " " + cur;
   if (look.limits) row += level_mark(zone.level);
-  row += " " + table_value(e.lo, look.unit) + " " + table_value(e.hi, look.unit);
+  row += " " + lo + " " + hi;
   if (look.limits) row += " " + table_limit(zone.high, look.unit) + " " + table_limit(zone.crit, look.unit);
-  return row + "  " + block_sparkline(zone.readings) + "\n";
+  return row + "  " + block_sparkline(zone) + "\n";
 }
-
-std::string list_value(double celsius, TemperatureUnit unit) { return printf_text("%.1f", in_unit(celsius, unit)); }
 
 std::vector<std::string> zone_list_row(const ZoneView& zone, TemperatureUnit unit) {
   const std::string name(zone.name);
   if (zone.readings.empty()) return {name, "", "", "", ""};
   const Extent e = extent_of(zone);
-  return {name, list_value(zone.readings.back(), unit), list_value(e.lo, unit), list_value(e.hi, unit),
-          ramp_sparkline(zone.readings)};
+  const ValueLook value{unit, false};
+  return {name, current_text(zone, unit), extreme_text(e, e.lo, value), extreme_text(e, e.hi, value),
+          ramp_sparkline(zone)};
 }
 
 // A watch's lines hold the unit shown already (watch_chart); a run's readings and every
@@ -130,12 +194,31 @@ int sparkline_level(double value, double lo, double hi) {
   return int(std::trunc(scaled));
 }
 
-std::string block_sparkline(std::span<const double> readings) {
-  return sparkline(readings, [](int level) { return std::string(sparkline_blocks + 3 * level, 3); });
+std::string block_sparkline(const ZoneView& zone) {
+  return sparkline(zone, [](int level) { return std::string(sparkline_blocks + 3 * level, 3); });
 }
 
-std::string ramp_sparkline(std::span<const double> readings) {
-  return sparkline(readings, [](int level) { return std::string(1, sparkline_ramp[level]); });
+std::string ramp_sparkline(const ZoneView& zone) {
+  return sparkline(zone, [](int level) { return std::string(1, sparkline_ramp[level]); });
+}
+
+std::string block_sparkline(std::span<const double> readings) { return block_sparkline(ZoneView{"", readings}); }
+
+std::string ramp_sparkline(std::span<const double> readings) { return ramp_sparkline(ZoneView{"", readings}); }
+
+bool ok_at(const ZoneView& zone, size_t k) { return zone.states.empty() || zone.states[k] == ReadingState::ok; }
+
+std::vector<double> charted_readings(const ZoneView& zone) {
+  std::vector<double> charted(zone.readings.begin(), zone.readings.end());
+  for (size_t k = 0; k < charted.size(); ++k) {
+    if (!ok_at(zone, k)) charted[k] = std::numeric_limits<double>::quiet_NaN();
+  }
+  return charted;
+}
+
+std::string current_text(const ZoneView& zone, TemperatureUnit unit) {
+  if (zone.states.empty()) return printf_text("%.1f", in_unit(zone.readings.back(), unit));
+  return newest_text(zone, {unit, false});
 }
 
 std::string selftest_ok_line(int n, int m) {
@@ -178,7 +261,7 @@ ChartContent run_chart(std::span<const ZoneView> zones) {
   ChartContent chart;
   size_t longest = 0;
   for (const ZoneView& zone : zones) {
-    chart.series.push_back({std::string(zone.name), std::vector<double>(zone.readings.begin(), zone.readings.end())});
+    chart.series.push_back({std::string(zone.name), charted_readings(zone)});
     longest = std::max(longest, zone.readings.size());
   }
   for (size_t k = 1; k <= longest; ++k) chart.x_labels.push_back(std::to_string(k));
@@ -202,6 +285,7 @@ void fit_y_range(ChartContent& chart) {
     chart.y_max = 1;
     return;
   }
+  // A gap (NaN) has no place on the axis.
   double lo = 1e9, hi = -1e9;
   for (const ChartSeries& series : chart.series) {
     // A watch's span may hold a day of readings: its lines know their range.
@@ -214,7 +298,10 @@ void fit_y_range(ChartContent& chart) {
     lo = std::min(lo, range.min);
     hi = std::max(hi, range.max);
   }
-  if (hi - lo > 0) {
+  if (lo > hi) {
+    chart.y_min = 0;
+    chart.y_max = 1;
+  } else if (hi - lo > 0) {
     const double pad = (hi - lo) * 0.2 + 0.5;
     chart.y_min = lo - pad;
     chart.y_max = hi + pad;
@@ -243,7 +330,7 @@ ReportContent build_report_content(std::span<const ZoneView> zones, ChartContent
   for (const ZoneView& zone : zones) {
     content.rows.push_back(zone_list_row(zone, unit));
     content.row_levels.push_back(zone.level);
-    if (history == HistoryLook::line) content.history_lines.emplace_back(zone.readings.begin(), zone.readings.end());
+    if (history == HistoryLook::line) content.history_lines.push_back(charted_readings(zone));
   }
   content.footer = summary.empty() ? "(no report yet)" : summary;
   return content;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/monitor/sample_table.h"
 #include "app/monitor/sensor_level.h"
 #include "app/monitor/temperature_units.h"
 #include "toolkit/render/rgb.h"
@@ -26,11 +27,26 @@ struct ZoneView {
   std::string_view name;
   std::span<const double> readings;
   std::optional<WatchFigures> whole = std::nullopt;  // in a watch
-  // Against the sensor's limits (sensor_level.h): the level of its last reading, and the
-  // limits that level goes by, degrees C.
+  // With --distinct, what became of each reading: a reading without a value is NaN and
+  // shown by its state's word, an implausible one marked, and the lowest, highest and
+  // hottest are of ok readings only (a watch's whole figures too). Empty: every reading
+  // is taken as ok, as the default mode and the example data show them.
+  std::span<const ReadingState> states = {};
+  // Against the sensor's limits (sensor_level.h): the level of its last ok reading, and
+  // the limits that level goes by, degrees C.
   SensorLevel level = SensorLevel::unknown;
   std::optional<double> high = std::nullopt, crit = std::nullopt;
 };
+
+/* One reading as the reports show it */
+// An ok reading's value: the real temperatures that the hottest, the lowest and highest
+// and the chart's range go by. Every reading is, without states.
+bool ok_at(const ZoneView& zone, size_t k);
+// Its readings as a chart line draws them: the ok ones, every other NaN, a gap.
+std::vector<double> charted_readings(const ZoneView& zone);
+// The zone's newest reading as the list shows it, in the unit shown: "41.5", "113.0?" for
+// an implausible one, or with no value "asleep", "stalled" or "n/a".
+std::string current_text(const ZoneView& zone, TemperatureUnit unit = TemperatureUnit::celsius);
 
 // A line of the chart: a run's readings, copied, or a watch's, which the monitor state
 // keeps as they arrive (see watch_chart).
@@ -103,6 +119,10 @@ std::optional<Rgb> level_colour(SensorLevel level, const Theme* theme);
 /* Sparklines */
 // 0..7 within [lo, hi]; 4 when the series is flat.
 int sparkline_level(double value, double lo, double hi);
+// A reading without a value is a space, an implausible one a question mark; the levels
+// span the ok readings.
+std::string block_sparkline(const ZoneView& zone);
+std::string ramp_sparkline(const ZoneView& zone);
 std::string block_sparkline(std::span<const double> readings);
 std::string ramp_sparkline(std::span<const double> readings);
 

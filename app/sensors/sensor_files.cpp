@@ -1,6 +1,8 @@
 #include "app/sensors/sensor_files.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,15 +46,41 @@ ParsedLong parse_long_at_start(std::string_view text) {
 
 // Sysfs files are opened non-blocking: a FIFO or a stalled driver file must fail, not
 // hang the program. A sysfs attribute delivers its whole value in one read.
-ssize_t read_once(const std::string& path, char* buffer, size_t capacity) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+int open_value_file(const std::string& path) { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+ssize_t read_from_start(int fd, char* buffer, size_t capacity) {
   ssize_t n;
   do {
-    n = read(fd, buffer, capacity);
+    n = pread(fd, buffer, capacity, 0);
   } while (n < 0 && errno == EINTR);
-  close(fd);
   return n;
+}
+
+bool on_sysfs(int fd) {
+  struct statfs filesystem {};
+  return fstatfs(fd, &filesystem) == 0 && filesystem.f_type == SYSFS_MAGIC;
+}
+
+// The device behind a kept descriptor went away; a new one of the same name may be there.
+bool stale(int error) { return error == ENODEV || error == ESTALE; }
+
+// Opens, reads and closes, with errno as the open or the read left it.
+ssize_t read_once(const std::string& path, char* buffer, size_t capacity) {
+  const int fd = open_value_file(path);
+  if (fd < 0) return -1;
+  const ssize_t n = read_from_start(fd, buffer, capacity);
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return n;
+}
+
+std::optional<long> parsed_value(const char* buffer, ssize_t n, size_t capacity) {
+  if (n <= 0) return std::nullopt;
+  const ParsedLong parsed = parse_long_at_start(std::string_view(buffer, size_t(n)));
+  // Digits running up to the end of a full buffer may go on beyond it.
+  if (size_t(n) == capacity && parsed.end == capacity) return std::nullopt;
+  return parsed.value;
 }
 
 }  // namespace
@@ -61,14 +89,69 @@ std::optional<long> parse_leading_long(std::string_view text) {
   return parse_long_at_start(text).value;
 }
 
+SensorFile::SensorFile(SensorFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_), reopened_each_time_(other.reopened_each_time_) {
+  other.fd_ = -1;
+}
+
+SensorFile& SensorFile::operator=(SensorFile&& other) noexcept {
+  if (this != &other) {
+    close_descriptor();
+    path_ = std::move(other.path_);
+    fd_ = other.fd_;
+    reopened_each_time_ = other.reopened_each_time_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+SensorFile::~SensorFile() { close_descriptor(); }
+
+void SensorFile::close_descriptor() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+ssize_t SensorFile::read(char* buffer, size_t capacity) {
+  if (fd_ >= 0) {
+    const ssize_t n = read_from_start(fd_, buffer, capacity);
+    if (n >= 0 || !stale(errno)) return n;
+    close_descriptor();
+  }
+  if (!reopened_each_time_) {
+    const int fd = open_value_file(path_);
+    if (fd < 0) return -1;
+    // Asked once: a file's filesystem does not change under its name.
+    if (on_sysfs(fd)) {
+      fd_ = fd;
+      return read_from_start(fd_, buffer, capacity);
+    }
+    close(fd);
+    reopened_each_time_ = true;
+  }
+  return read_once(path_, buffer, capacity);
+}
+
+std::optional<long> read_integer(SensorFile& file) {
+  char buffer[64];
+  return parsed_value(buffer, file.read(buffer, sizeof buffer), sizeof buffer);
+}
+
+std::string read_word(SensorFile& file) {
+  char buffer[64];
+  const ssize_t n = file.read(buffer, sizeof buffer);
+  if (n <= 0) return {};
+  std::string_view text(buffer, size_t(n));
+  size_t start = 0;
+  while (start < text.size() && is_c_space(text[start])) ++start;
+  size_t end = start;
+  while (end < text.size() && !is_c_space(text[end])) ++end;
+  return std::string(text.substr(start, end - start));
+}
+
 std::optional<long> read_sysfs_integer(const std::string& path) {
   char buffer[64];
-  const ssize_t n = read_once(path, buffer, sizeof buffer);
-  if (n <= 0) return std::nullopt;
-  const ParsedLong parsed = parse_long_at_start(std::string_view(buffer, size_t(n)));
-  // Digits running up to the end of a full buffer may go on beyond it.
-  if (size_t(n) == sizeof buffer && parsed.end == sizeof buffer) return std::nullopt;
-  return parsed.value;
+  return parsed_value(buffer, read_once(path, buffer, sizeof buffer), sizeof buffer);
 }
 
 std::optional<double> read_sensor_celsius(const std::string& path) {

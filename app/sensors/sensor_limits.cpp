@@ -247,6 +247,18 @@ SensorLimits check_limits(const RawLimits& raw, std::optional<double> reading) {
   return limits;
 }
 
+std::optional<long> highest_limit_millic(const SensorLimits& limits) {
+  std::optional<long> highest;
+  for (LimitKind kind : {LimitKind::high, LimitKind::crit, LimitKind::emergency}) {
+    if (!limits[kind]) continue;
+    // Rounded by hand: the program links no maths library.
+    const double scaled = limits[kind]->celsius * 1000;
+    const long millic = long(scaled + (scaled < 0 ? -0.5 : 0.5));
+    highest = std::max(highest.value_or(millic), millic);
+  }
+  return highest;
+}
+
 bool has_limit_above(const SensorLimits& limits, double reading) {
   return std::any_of(limits.kept.begin(), limits.kept.end(),
                      [reading](const std::optional<Limit>& limit) { return limit && limit->celsius > reading; });

@@ -86,6 +86,9 @@ SensorLimits check_limits(const RawLimits& raw, std::optional<double> reading);
 // Whether one of the kept limits lies above the reading: such a sensor is rated for
 // more, so a reading that high is no sign of an unconnected input.
 bool has_limit_above(const SensorLimits& limits, double reading);
+// The highest of the kept high, crit and emergency in millidegrees: the reading below which
+// has_limit_above holds of an upper limit, as SensorRecord::own_limit_millic keeps it.
+std::optional<long> highest_limit_millic(const SensorLimits& limits);
 
 // The hysteresis a level falls back by when the kernel gave none for its limit.
 inline constexpr double default_hysteresis_celsius = 2.0;

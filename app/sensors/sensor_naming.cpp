@@ -261,8 +261,7 @@ void make_names_unique(std::vector<std::string>& names) {
 }
 
 std::string plain_name(const SensorRecord& record) {
-  const std::string name = read_name_file(name_file_path(record));
-  if (!name.empty()) return name;
+  if (!record.label.empty()) return record.label;
   return record.source == SensorSource::thermal_zone ? "thermal_zone" : "hwmon";
 }
 

@@ -8,8 +8,8 @@
 // a name that tells it apart and stays put across boots (distinct).
 
 /* The two namings */
-// A zone's type ("thermal_zone" without one), an input's label ("hwmon" without one),
-// read from its name file; several sensors may share a name.
+// A zone's type ("thermal_zone" without one), an input's label ("hwmon" without one), as
+// read_naming_facts found them; several sensors may share a name.
 std::string plain_name(const SensorRecord& record);
 // Names every record from its naming facts, the records being in natural order without
 // mirrors (a chip's suffix depends on the chips before it): zones

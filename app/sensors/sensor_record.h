@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,8 @@ struct SensorRecord {
   std::string dir;   // the zone's or the chip's directory: …/thermal_zone3, …/hwmon1
   std::string stem;  // an hwmon input's "temp3" of temp3_input; empty for a zone
 
-  // What the distinct names and the mirror rule go by (read_naming_facts); plain names
-  // leave them empty.
+  // What the names, the mirror rule and the plausibility of readings go by
+  // (read_naming_facts).
   std::string label;      // a zone's type file, an input's label file; empty when missing or empty
   std::string chip_name;  // an input's chip: hwmonN/name, else hwmonN/device/name; may be empty
   // Where an input's chip really is (hwmonN/device, else hwmonN itself, symlinks
@@ -28,10 +29,16 @@ struct SensorRecord {
 
   std::string name;          // as shown, at most longest_name characters; empty until named
   double first_reading = 0;  // degrees C, taken while discovering; stands in for later readings that fail
+  // The sensor's own valid limit (the highest of its kept high, crit and emergency) in
+  // millidegrees, which makes a reading below it believable at or above the plausibility
+  // ceilings (plausibility.h); empty until its limits are read, or when it has none.
+  std::optional<long> own_limit_millic;
 };
 
 /* Limits of a run */
+// The design's slots; with --distinct a run holds more, as a two-socket server has.
 inline constexpr int max_sensors = 32;
+inline constexpr int max_distinct_sensors = 256;
 inline constexpr size_t longest_sensor_path = 511;
 
 /* Paths */

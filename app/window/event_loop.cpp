@@ -5,11 +5,13 @@
 #include <sys/select.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "app/app_state.h"
 #include "app/cli/run_logging.h"
 #include "app/cli/run_prom_file.h"
+#include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/sampling.h"
 #include "app/window/input_routing.h"
@@ -50,6 +52,7 @@ void handle_configure(const XConfigureEvent& event) {
   while (XCheckTypedWindowEvent(app_display, app_window, ConfigureNotify, &queued)) {
     latest = queued.xconfigure;
   }
+  note_window_size(app_window, latest.width, latest.height);
   if (lay_out_monitor_window(latest.width, latest.height)) repaint_all();
 }
 
@@ -121,6 +124,10 @@ bool dispatch_event(XEvent& event) {
     case ConfigureNotify:
       handle_configure(event.xconfigure);
       return false;
+    case MapNotify:
+    case UnmapNotify:
+      note_window_viewable(event.xany.window, event.type == MapNotify);
+      return false;
     case FocusIn:
     case FocusOut:
       handle_focus(event.xfocus);
@@ -136,19 +143,26 @@ bool dispatch_event(XEvent& event) {
 
 namespace {
 
-// True when the wait ran out with nothing to read. When a stop signal is this thread's
-// to handle, the wake pipe ends the wait as the signal comes.
-bool wait_for_connection() {
-  const MonitorState& state = monitor_state();
-  LoopTimeout wait = loop_timeout(state.live, state.next_due, monotonic_seconds());
+// Waits for an event, for reads of the sensors to come back, or for the run's next due
+// time. When a stop signal is this thread's to handle, the wake pipe ends the wait as the
+// signal comes.
+void wait_for_connection() {
+  MonitorState& state = monitor_state();
+  const double now = monotonic_seconds();
+  const double wake_at = run_busy(state) ? run_wake_time(state, now) : now + 1;
+  LoopTimeout wait = loop_timeout(std::isfinite(wake_at), wake_at, now);
   int fd = ConnectionNumber(app_display);
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(fd, &readable);
-  const int wake = stops_end_the_loop ? wake_pipe[0] : -1;
-  if (wake >= 0) FD_SET(wake, &readable);
+  int highest = fd;
+  for (const int other : {stops_end_the_loop ? wake_pipe[0] : -1, run_ready_fd(state)}) {
+    if (other < 0) continue;
+    FD_SET(other, &readable);
+    highest = std::max(highest, other);
+  }
   timeval timeout{wait.seconds, wait.microseconds};
-  return select(std::max(fd, wake) + 1, &readable, nullptr, nullptr, &timeout) == 0;
+  select(highest + 1, &readable, nullptr, nullptr, &timeout);
 }
 
 // A screenshot under way reads the frame through the display and ends the process
@@ -175,10 +189,11 @@ void run_event_loop() {
       XNextEvent(app_display, &event);
       if (dispatch_event(event)) return end_the_run();
       // A pointer that never rests keeps the queue from emptying; a due reading must
-      // not wait for it (live_tick does nothing before next_due).
-      if (monitor_state().live) live_tick();
+      // not wait for it (live_tick does nothing before next_due, nor before reads are back).
+      if (run_busy(monitor_state())) live_tick();
     }
     if (stop_signal_arrived()) return end_the_run();
-    if (wait_for_connection() && monitor_state().live) live_tick();
+    wait_for_connection();
+    if (run_busy(monitor_state())) live_tick();
   }
 }

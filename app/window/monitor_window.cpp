@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/zone_report.h"
+#include "toolkit/render/frame.h"
 #include "toolkit/render/theme.h"
 
 MonitorWidgets ui;
@@ -107,12 +108,8 @@ void build_monitor_window(const RunPlan& first_plan, void (*run_action)(ButtonAc
   for (int row = 0; row < widget_count; ++row) ui.widgets[row] = build_row(monitor_widgets[row], run_action);
   set_text(count_entry(), std::to_string(first_plan.samples));
   set_text(interval_entry(), std::to_string(first_plan.interval_s));
-  Window root;
-  int x, y;
-  unsigned width, height, border, depth;
-  if (XGetGeometry(app_display, app_window, &root, &x, &y, &width, &height, &border, &depth)) {
-    lay_out_monitor_window(int(width), int(height));
-  }
+  WindowState window;
+  if (window_state(app_display, app_window, window)) lay_out_monitor_window(window.width, window.height);
 }
 
 RunPlan plan_from_entries() {

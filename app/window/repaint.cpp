@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/window/monitor_window.h"
+#include "toolkit/render/frame.h"
 
 namespace {
 
@@ -34,5 +35,8 @@ std::vector<FramePainter> monitor_painters() {
 }
 
 void repaint_all() {
+  // Until its first Expose the window shows nothing, and that Expose has the whole window
+  // painted, as nothing can answer it yet: a frame made sooner would be made twice.
+  if (!presented) return;
   repaint_frame(app_display, app_window, app_background_pixel, monitor_painters());
 }

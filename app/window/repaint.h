@@ -5,7 +5,8 @@
 #include "toolkit/render/x_forward.h"
 
 // Paints every widget, in the table's order, into the back buffer over the window's
-// background and shows it in the window in one copy.
+// background and shows it in the window in one copy; nothing before the window's first
+// Expose, which brings the first frame.
 void repaint_all();
 
 // The frame's painters: one per widget, in the table's order, each with its reach.

@@ -1,5 +1,9 @@
 #include "app/window/window_actions.h"
 
+#include <poll.h>
+
+#include <algorithm>
+
 #include "app/cli/console_output.h"
 #include "app/cli/run_alarms.h"
 #include "app/cli/run_prom_file.h"
@@ -10,6 +14,7 @@
 #include "app/sensors/sensor_files.h"
 #include "app/window/monitor_window.h"
 #include "app/window/window_view.h"
+#include "toolkit/capture/worker_timing.h"
 
 namespace {
 
@@ -26,8 +31,34 @@ const MonitorView& view() {
 
 }  // namespace
 
+namespace {
+
+// Reads that come back at once are taken in before the window handles its next event, so
+// that a run of quick sensors has its first reading (a run without an interval, all of
+// them) as the press that started it is handled, with no frame of "finding sensors..."
+// between. The wait is the sampler's own for a reading: a slow chip holds the window up
+// no longer than it holds a sample, and the run then goes on as its reads come back.
+void settle_run() {
+  MonitorState& state = monitor_state();
+  const double end = monotonic_seconds() + read_wait_s;
+  for (;;) {
+    const double now = monotonic_seconds();
+    if (!run_busy(state) || now >= end) break;
+    // Waiting for a due time, not for reads.
+    if (state.live && !state.sampler.sample_begun()) break;
+    pollfd ready{run_ready_fd(state), POLLIN, 0};
+    poll(&ready, 1, poll_timeout_ms(std::min(end, run_wake_time(state, now)) - now));
+    live_tick();
+  }
+  show_finding_sensors(state, view());
+}
+
+}  // namespace
+
 void sample_now() {
-  sample_now(monitor_state(), view(), plan_from_entries(), monotonic_seconds(), default_sysfs_root);
+  if (press_sample_now(monitor_state(), view(), plan_from_entries(), monotonic_seconds(), default_sysfs_root)) {
+    settle_run();
+  }
 }
 
 void live_tick() { live_tick(monitor_state(), view(), monotonic_seconds()); }

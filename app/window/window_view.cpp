@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/monitor/printf_text.h"
 #include "app/cli/console_output.h"
 #include "app/window/chart_view.h"
 #include "app/window/monitor_window.h"
@@ -34,6 +35,21 @@ void publish_test_labels(Display* display, Window window, const std::string& pro
   static const Atom property = XInternAtom(display, "_HEATSTRIP_LABELS", False);
   static const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
   const std::string text = progress + "\n" + status + "\n" + footer;
+  XChangeProperty(display, window, property, utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+  XFlush(display);
+}
+
+// The list's rows (cells joined by tabs) after the chart's y range ("y LO HI").
+void publish_test_report(Display* display, Window window, const ReportContent& report) {
+  if (!test_labels_wanted() || !display) return;
+  static const Atom property = XInternAtom(display, "_HEATSTRIP_REPORT", False);
+  static const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
+  std::string text = printf_text("y %.1f %.1f\n", report.y_min, report.y_max);
+  for (const std::vector<std::string>& row : report.rows) {
+    for (size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+    text += "\n";
+  }
   XChangeProperty(display, window, property, utf8_string, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
   XFlush(display);
@@ -117,6 +133,7 @@ void show_report_in_widgets(const ReportContent& report) {
 
   set_text(footer_label(), report.footer);
   labels_changed();
+  publish_test_report(app_display, app_window, report);
 }
 
 }  // namespace
@@ -136,5 +153,10 @@ MonitorView window_monitor_view() {
   view.repaint = repaint_all;
   // Through a queue: a reader of standard output that stops reading must not stop the window.
   view.out = window_console();
+  // Said where the window's user looks; the status line keeps the latest.
+  view.tell_notice = [](const std::string& notice) {
+    monitor_state().notice = notice;
+    std::fprintf(stderr, "heatstrip: %s\n", notice.c_str());
+  };
   return view;
 }

@@ -7,5 +7,7 @@
 // A seam for the end-to-end tests, which check what the program computes rather than
 // pixels of text: when HEATSTRIP_TEST_LABELS=1 was set at start, the texts of the
 // progress, status and footer labels are mirrored into the UTF8_STRING property
-// _HEATSTRIP_LABELS of the window, as "progress\nstatus\nfooter", whenever one changes.
+// _HEATSTRIP_LABELS of the window, as "progress\nstatus\nfooter", whenever one changes,
+// and each report shown into _HEATSTRIP_REPORT: "y LO HI\n" (the chart's y range), then
+// a line per list row, its cells joined by tabs.
 MonitorView window_monitor_view();

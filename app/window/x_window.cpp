@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "toolkit/render/color.h"
+#include "toolkit/render/frame.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/render/x_errors.h"
 
@@ -29,6 +31,11 @@ static_assert(size_hint_flag::min_size == PMinSize);
 namespace {
 
 std::optional<unsigned long> allocate_in_default_colormap(ColorRequest16 request) {
+  // The request holds each 8-bit channel times 257.
+  if (std::optional<uint32_t> pixel =
+          true_color_pixel(app_display, app_screen, Rgb{request.red >> 8, request.green >> 8, request.blue >> 8})) {
+    return *pixel;
+  }
   XColor color{};
   color.red = request.red;
   color.green = request.green;
@@ -67,6 +74,8 @@ void create_app_window(const WindowRequest& request) {
                                    unsigned(box.width), unsigned(box.height), window_border_width,
                                    BlackPixel(app_display, app_screen), app_background_pixel);
   tolerate_errors_about_vanished_window(app_window);
+  // The event loop keeps the frame told of its size and whether it shows.
+  follow_window({app_window, box.width, box.height, DefaultDepth(app_display, app_screen), false});
 }
 
 // [SECTION] Properties and mapping
@@ -75,9 +84,34 @@ namespace {
 
 ProtocolAtoms protocol_atoms;
 
-Atom atom(const char* name) { return XInternAtom(app_display, name, False); }
+// Every atom the window's properties name, interned in one round trip rather than one each.
+enum class WindowAtom {
+  wm_protocols,
+  wm_delete_window,
+  net_wm_ping,
+  net_wm_pid,
+  net_wm_name,
+  utf8_string,
+  net_wm_icon,
+  net_wm_state,
+  net_wm_state_fullscreen,
+  count
+};
+constexpr int window_atom_count = int(WindowAtom::count);
+const char* const window_atom_names[window_atom_count] = {
+    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING",  "_NET_WM_PID",
+    "_NET_WM_NAME", "UTF8_STRING",      "_NET_WM_ICON", "_NET_WM_STATE",
+    "_NET_WM_STATE_FULLSCREEN"};
+Atom window_atoms[window_atom_count];
 
-void set_cardinals(const char* property, const std::vector<unsigned long>& items) {
+void intern_window_atoms() {
+  XInternAtoms(app_display, const_cast<char**>(window_atom_names), window_atom_count, False,
+               window_atoms);
+}
+
+Atom atom(WindowAtom which) { return window_atoms[int(which)]; }
+
+void set_cardinals(WindowAtom property, const std::vector<unsigned long>& items) {
   // Format-32 data travels as an array of longs on the client side.
   XChangeProperty(app_display, app_window, atom(property), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
@@ -100,11 +134,11 @@ void set_class_and_machine() {
       XFree(text.value);
     }
   }
-  set_cardinals("_NET_WM_PID", {static_cast<unsigned long>(getpid())});
+  set_cardinals(WindowAtom::net_wm_pid, {static_cast<unsigned long>(getpid())});
 }
 
 void set_utf8_title() {
-  XChangeProperty(app_display, app_window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+  XChangeProperty(app_display, app_window, atom(WindowAtom::net_wm_name), atom(WindowAtom::utf8_string), 8,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(window_title),
                   int(std::strlen(window_title)));
 }
@@ -130,9 +164,9 @@ void set_hints(const WindowRequest& request, const WindowBox& box) {
 }
 
 void set_protocols() {
-  protocol_atoms.wm_protocols = atom("WM_PROTOCOLS");
-  protocol_atoms.wm_delete_window = atom("WM_DELETE_WINDOW");
-  protocol_atoms.net_wm_ping = atom("_NET_WM_PING");
+  protocol_atoms.wm_protocols = atom(WindowAtom::wm_protocols);
+  protocol_atoms.wm_delete_window = atom(WindowAtom::wm_delete_window);
+  protocol_atoms.net_wm_ping = atom(WindowAtom::net_wm_ping);
   Atom protocols[] = {protocol_atoms.wm_delete_window, protocol_atoms.net_wm_ping};
   XSetWMProtocols(app_display, app_window, protocols, 2);
 }
@@ -141,17 +175,18 @@ void set_protocols() {
 // a client message to the root.
 void set_fullscreen_state(bool fullscreen) {
   if (!fullscreen) return;
-  Atom state = atom("_NET_WM_STATE_FULLSCREEN");
-  XChangeProperty(app_display, app_window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+  Atom state = atom(WindowAtom::net_wm_state_fullscreen);
+  XChangeProperty(app_display, app_window, atom(WindowAtom::net_wm_state), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&state), 1);
 }
 
 // `box` is the place and size the window was created with.
 void set_desktop_properties(const WindowRequest& request, const WindowBox& box) {
+  intern_window_atoms();
   set_class_and_machine();
   set_utf8_title();
   set_hints(request, box);
-  set_cardinals("_NET_WM_ICON", net_wm_icon(app_icon_images()));
+  set_cardinals(WindowAtom::net_wm_icon, net_wm_icon(app_icon_images()));
   set_protocols();
   set_fullscreen_state(request.fullscreen);
 }
@@ -169,7 +204,12 @@ void show_app_window(const WindowRequest& request) {
 
 namespace {
 
-constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-*";
+// The 13-pixel misc-fixed font named in full rather than as
+// "-misc-fixed-medium-r-normal--13-*": Xlib answers a name that ends in "-*" by loading
+// the locale's database (some 300 kB, all of it kept) to look for a charset that fits the
+// locale better. Where this font is missing the styles fall back to "fixed", then
+// "helvetica".
+constexpr const char* style_font_name = "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1";
 constexpr int style_corner_radius = 6;
 constexpr int style_line_width = 1;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bench.sh BUILD_DIR: every figure of `make bench`, then the summary against the targets.
 # The whole-process figures run on a private Xvfb. BENCH_IDLE_SECONDS (default 30) sets
-# the length of each idle measurement, BENCH_RUNS (default 5) the runs per median.
+# the length of each idle measurement, BENCH_RUNS (default 5) the runs per median;
+# FLOOR_RUNS and FLOOR_THEMES shorten the side-by-side with the bare window (floor.sh).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +17,7 @@ proc="$build/bench/proc_bench"
 echo "== 1, 2: start-up and memory at 5 s (median of $runs runs) =="
 "$xvfb" "$proc" startup --runs "$runs" --sensors 0 --label heatstrip -- "$program"
 "$xvfb" "$proc" startup --runs "$runs" --sensors 32 --label heatstrip -- "$program"
+"$xvfb" "$proc" startup --runs "$runs" --sensors 256 --label heatstrip-distinct -- "$program" --distinct
 echo "== 2: memory after 1,000 repaints and after a soak =="
 "$xvfb" "$proc" memory --sensors 32 --label heatstrip -- "$program"
 echo "== 3: idle cost (${idle_seconds} s each, once) =="
@@ -25,6 +27,7 @@ echo "== 4, 5: repaint and Expose (Google Benchmark, median of 5 repetitions) ==
 "$build/bench/window_bench" --theme github-dark
 "$build/bench/window_bench" --theme github-dark --zones 6
 "$build/bench/window_bench" --theme github-dark --zones 32
+"$build/bench/window_bench" --theme github-dark --zones 256
 echo "== 6: pointer storm (median of $runs runs) =="
 "$xvfb" "$proc" storm --runs "$runs" --sensors 32 --label heatstrip -- "$program"
 "$xvfb" "$proc" storm --runs "$runs" --sensors 32 --label heatstrip-dark -- "$program" --theme github-dark
@@ -34,6 +37,8 @@ hover=("$proc" hover --runs "$runs" --seconds 5 --rate 60 --sensors 6)
 "$xvfb" "${hover[@]}" --label hover-nord -- "$program" --theme nord
 "$xvfb" "${hover[@]}" --label hover-github-light -- "$program" --theme github-light
 "$xvfb" "${hover[@]}" --label hover-nord-unrounded -- env QUILLKIT_ROUNDED=off "$program" --theme nord
+echo "== 10: beside the bare Xlib window, every look (one X server) =="
+"$xvfb" "$here/floor.sh" "$build"
 echo "== 7: sampling =="
 "$build/bench/sampling_bench"
 echo "== a day of a watch: memory and CPU per reading against a run's =="

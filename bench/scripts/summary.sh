@@ -132,6 +132,28 @@ END {
         target ? sprintf("<= %d %%", target) : "(reported)",
         (hp == "n/a" || !target) ? "" : verdict(hp <= target))
   }
+  # Beside the bare Xlib window (floor.sh): the worst look for each figure.
+  b = "proc.floor-bare.32s."
+  if (have(b "peak_mb")) {
+    for (key in v) {
+      if (key !~ /^proc\.floor-/ || key ~ /^proc\.floor-bare\./) continue
+      split(key, part, "."); look = substr(part[2], 7); fig = part[4]
+      if (fig == "peak_mb" || fig == "shot_peak_mb") {
+        d = v[key] - v[b "peak_mb"]
+        if (!((fig) in worst) || d > worst[fig]) { worst[fig] = d; worst_look[fig] = look }
+      } else if (fig == "hover_ms" || fig == "mapped_ms") {
+        d = v[key] / v[b fig]
+        if (!((fig) in worst) || d > worst[fig]) { worst[fig] = d; worst_look[fig] = look }
+      }
+    }
+    row("10 bare Xlib window: peak RSS / exec -> mapped / hover", fmt(v[b "peak_mb"], 2) " MB / " fmt(v[b "mapped_ms"], 2) " ms / " fmt(v[b "hover_ms"], 0) " ms", "(the floor)", "")
+    row("10 peak RSS over the bare window, worst look (" worst_look["peak_mb"] ")", sprintf("%+.2f MB", worst["peak_mb"]), "<= +1.00 MB", verdict(worst["peak_mb"] <= 1.0))
+    if ("shot_peak_mb" in worst)
+      row("10 the same through a screenshot (" worst_look["shot_peak_mb"] ")", sprintf("%+.2f MB", worst["shot_peak_mb"]), "<= +1.00 MB", verdict(worst["shot_peak_mb"] <= 1.0))
+    row("10 hover vs the bare window, worst look (" worst_look["hover_ms"] ")", sprintf("%.2fx", worst["hover_ms"]), "<= 2x", verdict(worst["hover_ms"] <= 2))
+    row("10 exec -> mapped vs the bare window, worst look (" worst_look["mapped_ms"] ")", sprintf("%.2fx", worst["mapped_ms"]), "<= 1.2x", verdict(worst["mapped_ms"] <= 1.2))
+    row("10 CPU in the first 5 s, no theme / nord", fmt(val("proc.floor-none.32s.cpu5_ms"), 1) " / " fmt(val("proc.floor-nord.32s.cpu5_ms"), 1) " ms", "no higher than before", "")
+  }
   row("7 take_sample, 32 sensors", fmt(val("sampling.BM_TakeSample32"), 1) " us", "(reported)", "")
   row("7 discovery, 200 candidate files", fmt(val("sampling.BM_Discovery200Candidates"), 1) " us", "(reported)", "")
   g = val("watch.rss_growth_kb")

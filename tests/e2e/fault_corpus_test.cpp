@@ -79,6 +79,7 @@ struct TreeCase {
   void (*prepare)(SysfsTree&) = nullptr;  // then it runs on a scratch copy
   std::string console;                          // standard output of the start-up run
   std::vector<std::string> logged;              // max_temp_millic, battery_percent of every row
+  std::string said = {};                        // standard error: what the run cannot show
 };
 
 void PrintTo(const TreeCase& c, std::ostream* out) { *out << c.name; }
@@ -152,7 +153,9 @@ std::vector<TreeCase> tree_cases() {
        "",
        add_many_sensors,
        five_reading_report(many_sensors_rows()),
-       {"31900", ""}},
+       {"31900", ""},
+       "heatstrip: 168 more sensors not shown (a run holds 32); --distinct shows up to 256, --hide leaves some "
+       "out\n"},
       {"captured_node_exporter",
        project_fixture("sysfs/node_exporter"),
        nullptr,
@@ -254,7 +257,7 @@ TEST_P(FaultTree, IsReportedByTheRulesWhileTheWindowKeepsAnswering) {
 
   app->window.send_delete_request();
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
-  EXPECT_EQ(app->process.stderr_text(), "");
+  EXPECT_EQ(app->process.stderr_text(), c.said);
   std::vector<std::string> lines = e2e::log_lines(log);
   EXPECT_TRUE(e2e::is_well_formed_log(lines));
   EXPECT_TRUE(e2e::ends_with_one_shutdown_row(lines));

@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 // Standard output a pipe that nothing reads (`heatstrip | sleep 60`): each press of
-// Sample now prints a table of 32 sensors by 64 readings, 8 kB, and a page fills the pipe.
+// Sample now prints a table of 200 sensors by 64 readings, some 50 kB, and the pipe fills.
 // The window goes on answering, says once that it drops what it cannot queue, and closes.
 TEST(UnreadStandardOutput, NeverFreezesTheWindow) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
@@ -453,7 +453,7 @@ TEST(UnreadStandardOutput, NeverFreezesTheWindow) {
   ASSERT_TRUE(app->has_window());
   for (int press = 0; press < 14; ++press) app->window.click(controls::sample_now.x, controls::sample_now.y);
   EXPECT_TRUE(app->window.ping()) << "the window stopped answering";
-  // A megabyte of tables is queued after some 130 presses; the rest are dropped.
+  // A megabyte of tables is queued after some 20 presses; the rest are dropped.
   const std::string dropped = "heatstrip: standard output is not being read; console output is dropped\n";
   for (int press = 14; press < 400 && app->process.stderr_text().empty(); ++press) {
     app->window.click(controls::sample_now.x, controls::sample_now.y);
@@ -522,7 +522,10 @@ TEST(Soak, AMinuteOfInstantRunsAndFastLoggingKeepsMemoryFlat) {
   EXPECT_EQ(reported, presses);
   app->window.send_delete_request();
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
-  EXPECT_EQ(app->process.stderr_text(), "");
+  // The sensors past the design's 32 are said once, not at every run.
+  EXPECT_EQ(app->process.stderr_text(),
+            "heatstrip: 168 more sensors not shown (a run holds 32); --distinct shows up to 256, --hide leaves some "
+            "out\n");
 
   // A sanitizer's own bookkeeping (quarantine, shadow memory) grows by design.
   if (e2e::sanitizer_environment().empty()) {

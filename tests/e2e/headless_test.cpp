@@ -210,7 +210,7 @@ TEST(Json, NoSensorIsAnEmptyListAndNothingElse) {
   E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
   Finished run = run_headless({"--json"}, project_fixture("sysfs/empty"));
   EXPECT_EQ(run.status, e2e::exited_with(0));
-  EXPECT_EQ(run.out, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n");
+  EXPECT_EQ(run.out, "{\"samples\":5,\"interval_s\":1,\"hottest\":null,\"zones\":[]}\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -235,7 +235,7 @@ TEST(Headless, EverySensorHiddenIsSaidSo) {
   const Case cases[] = {
       {{"--console", "--hide", "*"}, line, ""},
       {{"--console", "--distinct", "--hide", "*"}, line, ""},
-      {{"--json", "--hide=*"}, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n", line},
+      {{"--json", "--hide=*"}, "{\"samples\":5,\"interval_s\":1,\"hottest\":null,\"zones\":[]}\n", line},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -126,6 +126,23 @@ TEST(CheckFixtures, BogusLimitsAreEmptyPerfdataFields) {
   }
 }
 
+// A board chip's unconnected input reads 113 C: no temperature, so its limits make no
+// WARNING nor CRITICAL of it, and its perfdata value is the convention's U.
+TEST(CheckFixtures, AnImplausibleReadingIsNoWarningAndItsValueIsUnknown) {
+  E2E_SKIP_UNLESS_FIXTURES_MOUNTABLE();
+  SysfsTree board;
+  board.write("class/hwmon/hwmon0/name", "nct6798\n");
+  board.write("class/hwmon/hwmon0/temp1_input", "40000\n");
+  board.write("class/hwmon/hwmon0/temp1_label", "SYSTIN\n");
+  board.write("class/hwmon/hwmon0/temp2_input", "113000\n");
+  board.write("class/hwmon/hwmon0/temp2_label", "AUXTIN1\n");
+  Finished run = run_without_display({"--check", "--limit", "AUXTIN1:high=80,crit=100"}, board.root());
+  EXPECT_EQ(run.status, e2e::exited_with(0));
+  EXPECT_EQ(run.out,
+            "HEATSTRIP OK - 2 sensor(s), 0 with limits, none high; hottest SYSTIN 40.0 C | 'SYSTIN'=40;; "
+            "'AUXTIN1'=U;80;100\n");
+}
+
 /* Levels in the reports */
 
 nlohmann::json zones_of(const std::string& document) {

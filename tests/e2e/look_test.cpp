@@ -103,10 +103,11 @@ TEST_P(SelectedRow, StandsOutFromTheOtherRows) {
   auto app = e2e::launch({.args = {"--theme", GetParam().theme},
                           .sysfs_fixture = project_fixture("sysfs/two_zones")});
   ASSERT_TRUE(app->has_window());
-  EXPECT_TRUE(app->window.wait_for_pixel(row_fill_x, row_fill_y(1), GetParam().surface))
-      << e2e::rgb_text(app->window.pixel(row_fill_x, row_fill_y(1)));
-  EXPECT_EQ(e2e::rgb_text(app->window.pixel(row_fill_x, row_fill_y(0))),
-            e2e::rgb_text(GetParam().selected));
+  // The rows are there once the first reading is: a frame before it has an empty list.
+  EXPECT_TRUE(app->window.wait_for_pixel(row_fill_x, row_fill_y(0), GetParam().selected))
+      << e2e::rgb_text(app->window.pixel(row_fill_x, row_fill_y(0)));
+  EXPECT_EQ(e2e::rgb_text(app->window.pixel(row_fill_x, row_fill_y(1))),
+            e2e::rgb_text(GetParam().surface));
   app->window.send_delete_request();
   EXPECT_EQ(app->process.wait_for_exit(), e2e::exited_with(0));
 }

@@ -23,6 +23,8 @@ struct Row {
   double celsius;  // every reading of the run
   // The limits the tree's files give, which --distinct shows.
   std::optional<double> high = std::nullopt, crit = std::nullopt;
+  // What an unconnected input reads: --distinct marks it and leaves it out of the hottest.
+  bool implausible = false;
 };
 
 std::string limit_cell(const std::optional<double>& celsius) {
@@ -45,11 +47,13 @@ std::string steady_report(const std::vector<Row>& rows, int width = 20, bool lim
   }
   std::string report = line;
   for (const Row& row : rows) {
-    std::snprintf(line, sizeof line, limits ? "%-*s %6.1fC   %6.1fC %6.1fC " : "%-*s %6.1fC %6.1fC %6.1fC", width,
-                  row.name.c_str(), row.celsius, row.celsius, row.celsius);
+    char value[32];
+    std::snprintf(value, sizeof value, row.implausible ? "%.1fC?" : "%.1fC", row.celsius);
+    std::snprintf(line, sizeof line, limits ? "%-*s %7s   %7s %7s" : "%-*s %7s %7s %7s", width, row.name.c_str(), value,
+                  value, value);
     std::string text = line;
-    if (limits) text += limit_cell(row.high) + " " + limit_cell(row.crit);
-    report += text + "  ▅▅▅▅▅\n";
+    if (limits) text += " " + limit_cell(row.high) + " " + limit_cell(row.crit);
+    report += text + (row.implausible ? "  ?????\n" : "  ▅▅▅▅▅\n");
   }
   return report + std::to_string(rows.size()) + " zone(s) sampled 5 time(s)\n";
 }
@@ -64,9 +68,9 @@ std::string distinct_report(const std::vector<Row>& rows) {
 using console_texts::no_sensor_report;
 
 std::string hottest_status(const std::vector<Row>& rows) {
-  const Row* hottest = &rows.front();
+  const Row* hottest = nullptr;
   for (const Row& row : rows) {
-    if (row.celsius > hottest->celsius) hottest = &row;
+    if (!row.implausible && (!hottest || row.celsius > hottest->celsius)) hottest = &row;
   }
   char status[256];
   std::snprintf(status, sizeof status, "zones %zu | samples 5/5 | interval 1 s | hottest %s %.1f C", rows.size(),
@@ -116,9 +120,9 @@ const std::vector<Row> desktop_distinct = {
     {"nct6798 AUXTIN2", 21.0},
     {"nct6798 AUXTIN3", 67.0},
     {"nct6798 PECI Agent 0 Calibration", 53.0},
-    {"nct6798 PCH_CHIP_CPU_MAX_TEMP", 0.0},
-    {"nct6798 PCH_CHIP_TEMP", 0.0},
-    {"nct6798 PCH_CPU_TEMP", 0.0},
+    {"nct6798 PCH_CHIP_CPU_MAX_TEMP", 0.0, {}, {}, true},
+    {"nct6798 PCH_CHIP_TEMP", 0.0, {}, {}, true},
+    {"nct6798 PCH_CPU_TEMP", 0.0, {}, {}, true},
 };
 
 const std::vector<Row> two_of_each_distinct = {
@@ -127,8 +131,8 @@ const std::vector<Row> two_of_each_distinct = {
     {"nvme-04 Composite", 41.85},   {"nvme-04 Sensor 1", 44.85},    {"coretemp0 Package id 0", 52.0},
     {"coretemp0 Core 0", 50.0},     {"coretemp0 Core 8", 51.0},     {"coretemp1 Package id 1", 55.0},
     {"coretemp1 Core 0", 53.0},     {"coretemp1 Core 8", 54.0},     {"nct6798-656 SYSTIN", 30.0},
-    {"nct6798-656 CPUTIN", 38.5},   {"nct6798-656 AUXTIN0", -128.0}, {"nct6798-2592 SYSTIN", 31.0},
-    {"nct6798-2592 CPUTIN", 39.5},  {"nct6798-2592 AUXTIN0", 112.0},
+    {"nct6798-656 CPUTIN", 38.5},   {"nct6798-656 AUXTIN0", -128.0, {}, {}, true}, {"nct6798-2592 SYSTIN", 31.0},
+    {"nct6798-2592 CPUTIN", 39.5},  {"nct6798-2592 AUXTIN0", 112.0, {}, {}, true},
 };
 
 std::vector<Row> without(std::vector<Row> rows, const std::vector<std::string>& names) {
@@ -136,7 +140,8 @@ std::vector<Row> without(std::vector<Row> rows, const std::vector<std::string>& 
   return rows;
 }
 
-// Both zones, then socket 0 whole and socket 1 up to Core 9: 32 rows, the mirror left out.
+// Both zones, then both sockets whole: 40 rows (more than the design's 32, which --distinct
+// goes past), the mirror left out.
 std::vector<Row> many_cores_distinct() {
   std::vector<Row> rows = {{"acpitz", 27.8}, {"x86_pkg_temp", 60.0}};
   for (int socket = 0; socket < 2; ++socket) {
@@ -144,7 +149,6 @@ std::vector<Row> many_cores_distinct() {
     rows.push_back({chip + " Package id " + std::to_string(socket), 60.0 + socket});
     for (int core = 0; core < 18; ++core) rows.push_back({chip + " Core " + std::to_string(core), 40.0 + socket + 0.1 * core});
   }
-  rows.resize(32);
   return rows;
 }
 

@@ -7,15 +7,12 @@ set -euo pipefail
 binary=$1
 source "$(dirname "$0")/program_texts.sh"
 
-if ! command -v readelf >/dev/null; then
-  echo "SKIP: readelf not found (Debian package binutils)"
-  exit 77
-fi
+skip_without readelf binutils
 
 header=$(readelf --file-header --wide "$binary")
 dynamic=$(readelf --dynamic --wide "$binary")
 segments=$(readelf --segments --wide "$binary")
-imports=$(readelf --dyn-syms --wide "$binary" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' | sort -u)
+imports=$(dynamic_imports "$binary")
 
 grep -qE 'Type: +DYN' <<<"$header" || fail "not a position-independent executable: $(grep 'Type:' <<<"$header")"
 grep -qE '\(FLAGS_1\) +Flags:.* PIE' <<<"$dynamic" || fail "FLAGS_1 lacks PIE"

@@ -1,11 +1,24 @@
 # shellcheck shell=bash
-# Sourced by the install tests: what the built program itself says about its options and
-# themes, so that the shipped files are checked against the program and not a copy.
+# Sourced by the install tests: how a check fails or is skipped, and what the built program
+# itself says about its options and themes, so that the shipped files are checked against
+# the program and not a copy.
 
 failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
+}
+
+# Stops the test as skipped (status 77) when COMMAND is missing, naming the Debian PACKAGE.
+skip_without() {
+  command -v "$1" >/dev/null && return
+  echo "SKIP: $1 not found (Debian package $2)"
+  exit 77
+}
+
+# The symbols BINARY takes from shared libraries, one per line, without their versions.
+dynamic_imports() {
+  readelf --dyn-syms --wide "$1" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' | sort -u
 }
 
 finish() {

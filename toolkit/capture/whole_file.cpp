@@ -62,13 +62,13 @@ bool finish(int fd, bool written) {
   return written;
 }
 
-bool write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool write_in_place(const std::string& path, const std::function<bool(int fd)>& write) {
   // Non-blocking open: a FIFO nobody reads fails instead of hanging the capture.
   int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return finish(fd, write_all(fd, bytes.data(), bytes.size()));
+  return finish(fd, write(fd));
 }
 
 int create_exclusively(const std::string& path) {
@@ -88,10 +88,14 @@ std::string temporary_path_beside(const std::string& path, int process_id) {
 }
 
 bool write_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return write_file_atomically(path, [bytes](int fd) { return write_all(fd, bytes.data(), bytes.size()); });
+}
+
+bool write_file_atomically(const std::string& path, const std::function<bool(int fd)>& write) {
   // Asked through the links: /dev/stdout reaches its pipe or terminal by way of /proc,
   // whose links name no file.
   struct stat info;
-  if (stat(path.c_str(), &info) == 0 && writes_in_place(info)) return write_in_place(path, bytes);
+  if (stat(path.c_str(), &info) == 0 && writes_in_place(info)) return write_in_place(path, write);
   std::optional<std::string> target = final_target(path);
   if (!target) return false;
   if (lstat(target->c_str(), &info) == 0 && !may_replace(*target, info)) return false;
@@ -99,7 +103,7 @@ bool write_file_atomically(const std::string& path, std::span<const std::uint8_t
   std::lock_guard<std::mutex> writing(writes_under_way);
   int fd = create_exclusively(temporary);
   if (fd < 0) return false;
-  bool written = write_all(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  bool written = write(fd) && fsync(fd) == 0;
   if (finish(fd, written) && rename(temporary.c_str(), target->c_str()) == 0) return true;
   int error = errno;
   unlink(temporary.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -12,6 +13,9 @@
 // may not write is not replaced either. False when the file could not be written; errno
 // then tells why, and nothing new is left behind.
 bool write_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes);
+// The same with the bytes written by `write` to the descriptor it is given, as they are
+// made; false from it makes the whole write fail, with errno as it left it.
+bool write_file_atomically(const std::string& path, const std::function<bool(int fd)>& write);
 
 // For a thread about to end the process with _exit: waits until a write under way on
 // another thread has renamed or removed its new file, and keeps any later one from

@@ -55,6 +55,22 @@ uint32_t alloc_color(Display* display, int screen, int r, int g, int b) {
   return pixel;
 }
 
+std::optional<uint32_t> true_color_pixel(Display* display, int screen, Rgb c) {
+  const Visual* visual = DefaultVisual(display, screen);
+  // The server scales an 8-bit channel sent as c << 8 back to c itself; its pixel is then
+  // the three channels where the masks put them.
+  if (visual->c_class != TrueColor || DefaultDepth(display, screen) != 24 || visual->bits_per_rgb != 8 ||
+      visual->red_mask != 0xff0000 || visual->green_mask != 0x00ff00 || visual->blue_mask != 0x0000ff) {
+    return std::nullopt;
+  }
+  return pack_rgb(Rgb{c.r & 0xff, c.g & 0xff, c.b & 0xff});
+}
+
+uint32_t screen_pixel(Display* display, int screen, Rgb c) {
+  if (std::optional<uint32_t> pixel = true_color_pixel(display, screen, c)) return *pixel;
+  return alloc_color(display, screen, c);
+}
+
 int lighten(int c, double f) { return round_half_away((255 - c) * f + c); }
 int darken(int c, double f) { return round_half_away(c - c * f); }
 int mix(int a, int b, double t) { return round_half_away(a + (b - a) * t); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "toolkit/render/rgb.h"
 #include "toolkit/render/x_forward.h"
@@ -11,6 +12,14 @@ uint32_t alloc_color(Display* display, int screen, int r, int g, int b);
 inline uint32_t alloc_color(Display* display, int screen, Rgb c) {
   return alloc_color(display, screen, c.r, c.g, c.b);
 }
+
+// The pixel XAllocColor gives for the colour on a TrueColor screen of 24 bits with 8 a
+// channel: the colour's own bits, worked out without asking the server. None on any
+// other screen.
+std::optional<uint32_t> true_color_pixel(Display* display, int screen, Rgb c);
+// The pixel to draw a colour with: true_color_pixel where it is known, alloc_color
+// otherwise. A window's colours cost no round trip on the usual screens.
+uint32_t screen_pixel(Display* display, int screen, Rgb c);
 
 // QUILLKIT_NO_CACHE exactly "1" or "on", read once per process on the first call.
 bool caching_disabled();

@@ -21,7 +21,33 @@ bool frame_in_pixmap = false;
 
 FrameCanvas* canvas_now = nullptr;
 
+WindowState followed;
+
 }  // namespace
+
+void follow_window(const WindowState& state) { followed = state; }
+
+void note_window_size(Window window, int width, int height) {
+  if (window != followed.window) return;
+  followed.width = width;
+  followed.height = height;
+}
+
+void note_window_viewable(Window window, bool viewable) {
+  if (window == followed.window) followed.viewable = viewable;
+}
+
+bool window_state(Display* display, Window window, WindowState& state) {
+  if (window != 0 && window == followed.window) {
+    state = followed;
+    return true;
+  }
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  state = {window, attributes.width, attributes.height, attributes.depth,
+           attributes.map_state == IsViewable};
+  return true;
+}
 
 FrameCanvas* active_canvas() { return canvas_now; }
 
@@ -34,6 +60,24 @@ bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long
     if (!shape.known && overlaps(shape.ink, area)) return false;
   }
   return true;
+}
+
+std::vector<PixelRect> copies_for(std::vector<PixelRect> areas) {
+  constexpr long pixels_worth_a_request = 4096;
+  std::erase_if(areas, [](const PixelRect& area) { return area.empty(); });
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < areas.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < areas.size() && !merged; ++j) {
+        const PixelRect both = bounding(areas[i], areas[j]);
+        if (both.area() > areas[i].area() + areas[j].area() + pixels_worth_a_request) continue;
+        areas[i] = both;
+        areas.erase(areas.begin() + long(j));
+        merged = true;
+      }
+    }
+  }
+  return areas;
 }
 
 std::optional<CopyRect> expose_copy_rect(RenderMode mode, int x, int y, int width, int height,
@@ -55,14 +99,14 @@ bool present_expose(Display* display, Window window, int x, int y, int width, in
   if (mode == RenderMode::immediate) return false;
   BackBuffer& buffer = back_buffer;
   if (!buffer.valid || !buffer.pixmap || buffer.window != window) return false;
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes)) return false;
-  if (attributes.width != buffer.width || attributes.height != buffer.height) {
+  WindowState state;
+  if (!window_state(display, window, state)) return false;
+  if (state.width != buffer.width || state.height != buffer.height) {
     buffer.valid = false;
     return false;
   }
   if (auto copy = expose_copy_rect(mode, x, y, width, height, buffer.width, buffer.height)) {
-    XCopyArea(display, buffer.pixmap, window, DefaultGCOfScreen(attributes.screen), copy->x,
+    XCopyArea(display, buffer.pixmap, window, DefaultGC(display, DefaultScreen(display)), copy->x,
               copy->y, unsigned(copy->width), unsigned(copy->height), copy->x, copy->y);
   }
   XFlush(display);
@@ -73,20 +117,18 @@ namespace {
 
 // Gives the back buffer a pixmap of the window's size and depth; a new window or size
 // makes its copy invalid until the next frame.
-void fit_frame_pixmap(Display* display, Window window, const XWindowAttributes& attributes) {
+void fit_frame_pixmap(Display* display, const WindowState& state) {
   BackBuffer& buffer = back_buffer;
-  if (buffer.window != window) {
+  if (buffer.window != state.window) {
     buffer.valid = false;
-    buffer.window = window;
+    buffer.window = state.window;
   }
-  if (buffer.pixmap && attributes.width == buffer.width && attributes.height == buffer.height) {
-    return;
-  }
+  if (buffer.pixmap && state.width == buffer.width && state.height == buffer.height) return;
   if (buffer.pixmap) XFreePixmap(display, buffer.pixmap);
-  buffer.pixmap = XCreatePixmap(display, window, unsigned(attributes.width),
-                                unsigned(attributes.height), unsigned(attributes.depth));
-  buffer.width = attributes.width;
-  buffer.height = attributes.height;
+  buffer.pixmap = XCreatePixmap(display, state.window, unsigned(state.width),
+                                unsigned(state.height), unsigned(state.depth));
+  buffer.width = state.width;
+  buffer.height = state.height;
   buffer.valid = false;
 }
 
@@ -130,8 +172,8 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
 void repaint_frame(Display* display, Window window, unsigned long background_pixel,
                    const std::vector<FramePainter>& painters) {
   std::lock_guard<std::mutex> hold(frame_lock);
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes)) {
+  WindowState state;
+  if (!window_state(display, window, state)) {
     for (const FramePainter& painter : painters) {
       if (painter.paint) painter.paint(window);
     }
@@ -139,7 +181,7 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
     frame_in_pixmap = false;
     return;
   }
-  fit_frame_pixmap(display, window, attributes);
+  fit_frame_pixmap(display, state);
   BackBuffer& buffer = back_buffer;
   GC gc = copy_gc(display);
   XSetForeground(display, gc, background_pixel);
@@ -154,8 +196,7 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
             unsigned(buffer.height), 0, 0);
   XFlush(display);
   frame_in_pixmap = true;
-  buffer.valid = render_mode() != RenderMode::immediate && presented &&
-                 attributes.map_state == IsViewable;
+  buffer.valid = render_mode() != RenderMode::immediate && presented && state.viewable;
 }
 
 void repaint_areas(Display* display, Window window, const std::vector<PixelRect>& areas,
@@ -170,7 +211,7 @@ void repaint_areas(Display* display, Window window, const std::vector<PixelRect>
   paint(buffer.pixmap);
   GC gc = copy_gc(display);
   const PixelRect whole{0, 0, buffer.width, buffer.height};
-  for (const PixelRect& area : areas) {
+  for (const PixelRect& area : copies_for(areas)) {
     const PixelRect shown = intersection(area, whole);
     if (shown.empty()) continue;
     XCopyArea(display, buffer.pixmap, window, gc, shown.x0, shown.y0, unsigned(shown.width()),

@@ -29,6 +29,22 @@ extern BackBuffer back_buffer;
 // Set by the first present_expose; until then repaints take no copy.
 extern bool presented;
 
+/* What the frame knows of a window without asking the server */
+// The window's size and depth and whether it is viewable, as its owner learns them from
+// the window's own events (ConfigureNotify, MapNotify, UnmapNotify): told them, frames and
+// exposures of that window need no round trip to learn them. Any other window is asked.
+struct WindowState {
+  Window window = 0;
+  int width = 0, height = 0, depth = 0;
+  bool viewable = false;
+};
+// Main thread. The window followed replaces any followed before.
+void follow_window(const WindowState& state);
+void note_window_size(Window window, int width, int height);
+void note_window_viewable(Window window, bool viewable);
+// What is known of `window`, or what the server says of it; false when it says nothing.
+bool window_state(Display* display, Window window, WindowState& state);
+
 /* Presentation */
 // True when the exposure was repaired from the back buffer; false: repaint everything.
 bool present_expose(Display* display, Window window, int x, int y, int width, int height);
@@ -96,6 +112,12 @@ FrameCanvas* active_canvas();
 // it was composited over known pixels. They are then the background with those shapes
 // composited over it in order.
 bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial);
+
+/* Copies to the window (pure) */
+// The rectangles to copy to show `areas`: any two whose bounding box is not much larger
+// than the two of them become that box, since a request costs the server as much as a
+// few thousand pixels do. Holds every pixel of `areas`, perhaps a few more.
+std::vector<PixelRect> copies_for(std::vector<PixelRect> areas);
 
 /* Expose geometry (pure) */
 // What the back buffer copies to answer an exposure of (x, y, width, height) on a buffer of

@@ -22,9 +22,13 @@ void read_window_pixels(XImage* image, const SmoothRectBuffer& shape, int shape_
 void read_window_pixels(XImage* image, const SmoothRectBuffer* shape, int shape_x, int shape_y,
                         int width, int height, uint32_t* out, std::size_t out_stride) {
   const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+  std::vector<uint32_t> shape_row(shape ? std::size_t(width) : 0);
   for (int y = 0; y < height; ++y) {
-    const uint32_t* src =
-        shape ? shape->pixels.data() + std::size_t(shape_y + y) * shape->width + shape_x : nullptr;
+    const uint32_t* src = nullptr;
+    if (shape) {
+      shape->copy_row(shape_y + y, shape_x, width, shape_row.data());
+      src = shape_row.data();
+    }
     const char* row = image->data + std::size_t(y) * image->bytes_per_line;
     uint32_t* dst = out + std::size_t(y) * out_stride;
     for (int x = 0; x < width; ++x) {

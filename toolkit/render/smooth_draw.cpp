@@ -17,8 +17,8 @@
 namespace {
 
 // Composites are done a band of rows at a time, so that a large panel never needs a
-// buffer (or a read-back image) of its whole size at once.
-constexpr long pixels_per_band = 32 * 1024;
+// buffer (or a read-back image) of its whole size at once: 64 kB each.
+constexpr long pixels_per_band = 16 * 1024;
 
 // The frame being painted knows its target's size; any other drawable is asked.
 bool drawable_size(Display* display, Drawable d, const FrameCanvas* canvas, int& width,
@@ -104,9 +104,7 @@ void fill_interior(Display* display, Drawable d, GC gc, const SmoothRectBuffer& 
                    int top, const PixelRect& hole) {
   XGCValues saved;
   XGetGCValues(display, gc, GCForeground, &saved);
-  auto colour_of_row = [&](int y) {
-    return shape.pixels[std::size_t(y - top) * shape.width + (hole.x0 - left)] & 0xffffff;
-  };
+  auto colour_of_row = [&](int y) { return shape.pixel(hole.x0 - left, y - top) & 0xffffff; };
   for (int y = hole.y0; y < hole.y1;) {
     const uint32_t colour = colour_of_row(y);
     int end = y + 1;
@@ -215,12 +213,20 @@ Composed compose(Display* display, Drawable d, GC gc, const std::vector<Placed>&
   return Composed::done;
 }
 
-// The design's answer to a drawable that cannot be read back: the opaque variant over the
-// look's backdrop, the whole buffer unclipped.
+// The answer to a drawable that cannot be read back: the opaque variant over the look's
+// backdrop, the whole buffer unclipped, a band at a time.
 bool put_opaque_variant(Display* display, Drawable d, GC gc, const SmoothRectKey& key, int left,
                         int top) {
-  SmoothRectBuffer flat = render_smooth_rect(key, false);
-  return put_pixels(display, d, gc, flat.pixels, left, top, flat.width, flat.height);
+  const SmoothRectBuffer flat = render_smooth_rect(key, false);
+  const int band_rows = int(std::clamp<long>(pixels_per_band / flat.width, 1, flat.height));
+  std::vector<uint32_t> band;
+  for (int j0 = 0; j0 < flat.height; j0 += band_rows) {
+    const int rows = std::min(band_rows, flat.height - j0);
+    band.resize(std::size_t(flat.width) * rows);
+    for (int j = 0; j < rows; ++j) flat.copy_row(j0 + j, 0, flat.width, band.data() + std::size_t(j) * flat.width);
+    if (!put_pixels(display, d, gc, band, left, top + j0, flat.width, rows)) return false;
+  }
+  return true;
 }
 
 }  // namespace

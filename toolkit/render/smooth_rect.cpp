@@ -57,20 +57,6 @@ inline uint32_t blend(uint32_t p, uint32_t q) {
   return pack_rgb({over(fg.r, bg.r, a), over(fg.g, bg.g, a), over(fg.b, bg.b, a)});
 }
 
-// The bounds of the pixels that are not fully transparent.
-PixelRect ink_of(const SmoothRectBuffer& b) {
-  PixelRect ink{b.width, b.height, 0, 0};
-  for (int j = 0; j < b.height; ++j) {
-    const uint32_t* line = b.pixels.data() + std::size_t(j) * b.width;
-    for (int i = 0; i < b.width; ++i) {
-      if (line[i] >> 24 == 0) continue;
-      ink = {std::min(ink.x0, i), std::min(ink.y0, j), std::max(ink.x1, i + 1),
-             std::max(ink.y1, j + 1)};
-    }
-  }
-  return ink.empty() ? PixelRect{} : ink;
-}
-
 }  // namespace
 
 std::size_t SmoothRectKeyHash::operator()(const SmoothRectKey& k) const {
@@ -91,21 +77,69 @@ double rounded_rect_distance(double px, double py, double w, double h, double r)
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - r;
 }
 
-SmoothRectBuffer render_smooth_rect(const SmoothRectKey& k, bool alpha) {
-  SmoothRectBuffer out;
-  out.margin = smooth_rect_margin(k.dy, k.s, k.o);
-  out.width = k.w + 2 * out.margin;
-  out.height = k.h + 2 * out.margin;
-  out.pixels.resize(std::size_t(out.width) * out.height);
+SmoothRectBuffer::SmoothRectBuffer(int width, int height, int margin)
+    : width(width), height(height), margin(margin) {
+  rows_.reserve(std::size_t(std::max(height, 0)));
+}
 
+SmoothRectBuffer::SmoothRectBuffer(const std::vector<uint32_t>& pixels, int width, int height,
+                                   int margin, PixelRect ink)
+    : SmoothRectBuffer(width, height, margin) {
+  for (int j = 0; j < height; ++j) add_row(pixels.data() + std::size_t(j) * width);
+  this->ink = ink;
+}
+
+void SmoothRectBuffer::add_row(const uint32_t* row) {
+  const int j = int(rows_.size());
+  Row kept;
+  kept.offset = ends_.size();
+  if (width > 0) {
+    // The run through the middle column, as far as it reaches either way.
+    const int middle = width / 2;
+    kept.run_pixel = row[middle];
+    kept.run_start = middle;
+    while (kept.run_start > 0 && row[kept.run_start - 1] == kept.run_pixel) --kept.run_start;
+    kept.run_end = middle + 1;
+    while (kept.run_end < width && row[kept.run_end] == kept.run_pixel) ++kept.run_end;
+    ends_.insert(ends_.end(), row, row + kept.run_start);
+    ends_.insert(ends_.end(), row + kept.run_end, row + width);
+  }
+  rows_.push_back(kept);
+  // Grown by doubling, the ends would keep up to twice their size for as long as the
+  // shape is cached.
+  if (int(rows_.size()) == height) ends_.shrink_to_fit();
+  int first = 0;
+  while (first < width && row[first] >> 24 == 0) ++first;
+  if (first == width) return;
+  int last = width - 1;
+  while (row[last] >> 24 == 0) --last;
+  ink = bounding(ink, {first, j, last + 1, j + 1});
+}
+
+uint32_t SmoothRectBuffer::pixel(int i, int j) const {
+  uint32_t p = 0;
+  copy_row(j, i, 1, &p);
+  return p;
+}
+
+void SmoothRectBuffer::copy_row(int j, int i0, int count, uint32_t* out) const {
+  visit_row(
+      j, i0, count, [out](int at, const uint32_t* kept, int n) { std::copy(kept, kept + n, out + at); },
+      [out](int at, uint32_t p, int n) { std::fill(out + at, out + at + n, p); });
+}
+
+SmoothRectBuffer render_smooth_rect(const SmoothRectKey& k, bool alpha) {
+  const int margin = smooth_rect_margin(k.dy, k.s, k.o);
+  SmoothRectBuffer out(k.w + 2 * margin, k.h + 2 * margin, margin);
+  // One row at a time: the whole buffer never exists uncompacted.
+  std::vector<uint32_t> line(std::size_t(out.width));
   for (int j = 0; j < out.height; ++j) {
-    const int y = j - out.margin;
+    const int y = j - margin;
     const double t = k.h < 2 ? 0.0 : std::clamp(double(y) / (k.h - 1), 0.0, 1.0);
     const Rgb row = mix(k.top, k.bottom, t);
     const bool interior_row = k.b < y && y < k.h - k.b - 1;
-    uint32_t* line = out.pixels.data() + std::size_t(j) * out.width;
     for (int i = 0; i < out.width; ++i) {
-      const int x = i - out.margin;
+      const int x = i - margin;
       if (interior_row && k.r < x && x < k.w - k.r - 1 && k.b < x && x < k.w - k.b - 1) {
         line[i] = alpha ? argb(255, row) : pack_rgb(row);
         continue;
@@ -116,8 +150,9 @@ SmoothRectBuffer render_smooth_rect(const SmoothRectKey& k, bool alpha) {
       const Rgb c = cov > 0 ? shape_colour(k, row, dc) : row;
       line[i] = alpha ? argb_pixel(c, cov, sa) : opaque_pixel(k, c, cov, sa);
     }
+    out.add_row(line.data());
   }
-  out.ink = alpha ? ink_of(out) : PixelRect{0, 0, out.width, out.height};
+  if (!alpha) out.ink = {0, 0, out.width, out.height};
   return out;
 }
 
@@ -149,9 +184,21 @@ inline uint32_t blend_all_channels(uint32_t p, uint32_t q) {
 void composite_region(const SmoothRectBuffer& shape, int shape_x, int shape_y, uint32_t* pixels,
                       int width, int height, std::size_t stride) {
   for (int y = 0; y < height; ++y) {
-    const uint32_t* src = shape.pixels.data() + std::size_t(shape_y + y) * shape.width + shape_x;
     uint32_t* dst = pixels + std::size_t(y) * stride;
-    for (int x = 0; x < width; ++x) dst[x] = blend_all_channels(src[x], dst[x]);
+    shape.visit_row(
+        shape_y + y, shape_x, width,
+        [dst](int at, const uint32_t* src, int n) {
+          for (int x = 0; x < n; ++x) dst[at + x] = blend_all_channels(src[x], dst[at + x]);
+        },
+        [dst](int at, uint32_t p, int n) {
+          // A run is mostly nothing at all (the margin) or the body's opaque colour.
+          if (p >> 24 == 0) return;
+          if (p >> 24 == 255) {
+            std::fill(dst + at, dst + at + n, p & 0xffffff);
+            return;
+          }
+          for (int x = 0; x < n; ++x) dst[at + x] = blend_all_channels(p, dst[at + x]);
+        });
   }
 }
 
@@ -181,6 +228,12 @@ std::vector<PixelRect> read_back_areas(const PixelRect& clip, const PixelRect& o
 const SmoothRectBuffer* SmoothRectCache::find(const SmoothRectKey& key) const {
   auto hit = buffers_.find(key);
   return hit == buffers_.end() ? nullptr : &hit->second;
+}
+
+std::size_t SmoothRectCache::stored_bytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [key, buffer] : buffers_) bytes += buffer.stored_bytes();
+  return bytes;
 }
 
 const SmoothRectBuffer& SmoothRectCache::insert(const SmoothRectKey& key, SmoothRectBuffer buffer) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,17 +32,66 @@ struct SmoothRectKeyHash {
   std::size_t operator()(const SmoothRectKey& key) const;
 };
 
-// Row-major pixels, 0xAARRGGBB (the opaque variant leaves the alpha byte 0). The shape's
-// own (0, 0) is at (margin, margin) of the buffer.
+// A rendered shape: width x height pixels, 0xAARRGGBB (the opaque variant leaves the alpha
+// byte 0). The shape's own (0, 0) is at (margin, margin) of the buffer. Most of each row
+// is one pixel repeated (the straight top and bottom edges, the body, the shadow under
+// it), so a row keeps its two ends and that one pixel between them: a chart's panel
+// needs 64 kB instead of 860.
 struct SmoothRectBuffer {
-  std::vector<uint32_t> pixels;
   int width = 0;
   int height = 0;
   int margin = 0;
   // The smallest part of the buffer outside which every pixel is fully transparent (all
   // of it for the opaque variant), in buffer coordinates.
   PixelRect ink;
+
+  SmoothRectBuffer() = default;
+  // Rows to come, each through add_row.
+  SmoothRectBuffer(int width, int height, int margin);
+  // All the pixels at once, row-major; the ink is the given one.
+  SmoothRectBuffer(const std::vector<uint32_t>& pixels, int width, int height, int margin,
+                   PixelRect ink = {});
+  // The next row, `width` pixels; the ink grows to take in what shows of it.
+  void add_row(const uint32_t* row);
+
+  uint32_t pixel(int i, int j) const;
+  // Pixels [i0, i0 + count) of row j into out.
+  void copy_row(int j, int i0, int count, uint32_t* out) const;
+  // Pixels [i0, i0 + count) of row j as the spans it is stored in: stored(offset, pixels, n)
+  // for pixels kept one by one, run(offset, pixel, n) for one pixel repeated n times, each
+  // at `offset` from i0, in order.
+  template <typename Stored, typename Run>
+  void visit_row(int j, int i0, int count, Stored&& stored, Run&& run) const;
+  // Bytes it keeps (the benchmarks report what the cache holds).
+  std::size_t stored_bytes() const {
+    return ends_.capacity() * sizeof(uint32_t) + rows_.capacity() * sizeof(Row);
+  }
+
+ private:
+  // Pixels [0, run_start) and [run_end, width) are kept, in that order from `offset` of
+  // ends_; the pixels between are all run_pixel.
+  struct Row {
+    std::size_t offset = 0;
+    int run_start = 0, run_end = 0;
+    uint32_t run_pixel = 0;
+  };
+  std::vector<Row> rows_;
+  std::vector<uint32_t> ends_;
 };
+
+template <typename Stored, typename Run>
+void SmoothRectBuffer::visit_row(int j, int i0, int count, Stored&& stored, Run&& run) const {
+  const Row& row = rows_[std::size_t(j)];
+  const uint32_t* kept = ends_.data() + row.offset;
+  const int i1 = i0 + count;
+  if (const int n = std::min(i1, row.run_start) - i0; n > 0) stored(0, kept + i0, n);
+  const int run_from = std::max(i0, row.run_start);
+  if (const int n = std::min(i1, row.run_end) - run_from; n > 0) run(run_from - i0, row.run_pixel, n);
+  const int right_from = std::max(i0, row.run_end);
+  if (const int n = i1 - right_from; n > 0) {
+    stored(right_from - i0, kept + row.run_start + (right_from - row.run_end), n);
+  }
+}
 
 /* Rendering */
 // Room around the shape for the shadow and the anti-aliased edge.
@@ -84,6 +134,7 @@ class SmoothRectCache {
   const SmoothRectBuffer* find(const SmoothRectKey& key) const;
   const SmoothRectBuffer& insert(const SmoothRectKey& key, SmoothRectBuffer buffer);
   std::size_t size() const { return buffers_.size(); }
+  std::size_t stored_bytes() const;
   void clear() { buffers_.clear(); }
 
  private:

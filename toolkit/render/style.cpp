@@ -26,10 +26,10 @@ void report_no_font(const std::string& font_name) {
 void add_style(StyleSet& set, const std::string& name, Rgb fill, Rgb active_fill, Rgb outline,
                Rgb text, int corner_radius, int line_width, const std::string& font_name) {
   Style style;
-  style.fill_color = alloc_color(set.display, set.screen, fill);
-  style.active_fill_color = alloc_color(set.display, set.screen, active_fill);
-  style.outline_color = alloc_color(set.display, set.screen, outline);
-  style.text_color = alloc_color(set.display, set.screen, text);
+  style.fill_color = screen_pixel(set.display, set.screen, fill);
+  style.active_fill_color = screen_pixel(set.display, set.screen, active_fill);
+  style.outline_color = screen_pixel(set.display, set.screen, outline);
+  style.text_color = screen_pixel(set.display, set.screen, text);
   style.fill_rgb = fill;
   style.active_fill_rgb = active_fill;
   style.outline_rgb = outline;

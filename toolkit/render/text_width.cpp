@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 #include "toolkit/render/color.h"
 #include "toolkit/render/font_cache.h"
@@ -15,16 +16,24 @@ int measure(const LoadedFont& font, std::string_view text) {
                     static_cast<int>(text.size()));
 }
 
-// Drops bytes from the end until `fits` holds or nothing is left.
-template <typename Fits>
-std::string_view shorten_until(std::string_view text, Fits fits) {
-  while (!text.empty() && !fits(text)) text.remove_suffix(1);
-  return text;
-}
-
 int uncached_text_width(const LoadedFont* font, std::string_view text) {
   if (!font || !font->xfont) return 8 * static_cast<int>(text.size());
   return measure(*font, text);
+}
+
+// The longest leading part of text no wider than room: what dropping bytes from the end
+// until the rest fits leaves. A core font's text is as wide as the sum of its bytes'
+// widths, so one pass over the bytes finds it, where measuring every shorter text anew
+// would take time in the square of its length (a read-out naming 32 series, on every
+// motion of the pointer).
+std::string_view longest_part_within(const LoadedFont* font, std::string_view text, int room) {
+  std::vector<int> widths(text.size() + 1, 0);  // widths[k]: the first k bytes
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    widths[k + 1] = widths[k] + uncached_text_width(font, text.substr(k, 1));
+  }
+  std::size_t k = text.size();
+  while (k > 0 && widths[k] > room) --k;
+  return text.substr(0, k);
 }
 
 }  // namespace
@@ -67,15 +76,7 @@ std::string fit_text(const Style& style, std::string_view text, int avail) {
   if (text_width(style.font, text) <= avail) return std::string(text);
 
   static constexpr std::string_view dots = "...";
-  auto trial_width = [&](std::string_view s) { return uncached_text_width(style.font, s); };
-  if (text_width(style.font, dots) > avail) {
-    return std::string(
-        shorten_until(text, [&](std::string_view s) { return trial_width(s) <= avail; }));
-  }
-  std::string candidate;
-  std::string_view rest = shorten_until(text, [&](std::string_view s) {
-    candidate.assign(s).append(dots);
-    return trial_width(candidate) <= avail;
-  });
-  return std::string(rest).append(dots);
+  const int dots_width = text_width(style.font, dots);
+  if (dots_width > avail) return std::string(longest_part_within(style.font, text, avail));
+  return std::string(longest_part_within(style.font, text, avail - dots_width)).append(dots);
 }

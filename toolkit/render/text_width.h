@@ -11,9 +11,10 @@ struct Style;
 
 // 8 pixels per byte without a font.
 int text_width(const LoadedFont* font, std::string_view text);
-// The shortened texts it tries on the way are measured without being cached: each is asked
-// for once, and a long text (the graph's read-out names every series) would otherwise
-// leave hundreds of long keys behind on every fit.
+// Drops bytes from the end until the rest, with "..." after it when those fit at all, is
+// no wider than avail. The shorter texts are never measured or cached one by one: a long
+// text (the graph's read-out names every series) would otherwise leave hundreds of long
+// keys behind on every fit.
 std::string fit_text(const Style& style, std::string_view text, int avail);
 
 // Measured text widths keyed by font and bytes. Bounded: once more than `limit` entries

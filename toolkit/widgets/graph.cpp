@@ -24,11 +24,6 @@ namespace {
 
 bool is_candle_kind(const GraphSeries& s) { return s.kind == SeriesKind::ohlc_bars || s.kind == SeriesKind::candlesticks; }
 
-// Truncation toward zero that stays defined for huge, infinite or NaN inputs.
-int trunc_to_int(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9));
-}
 
 void notify_view(Graph& g) {
   if (g.on_view_changed) g.on_view_changed(g.view_start, visible_count(g));
@@ -197,10 +192,6 @@ int x_of(const Graph& graph, const PlotBox& plot, double ppp, int index) {
   return plot.left + trunc_to_int((index - graph.view_start + 0.5) * ppp);
 }
 
-int y_of(const PlotBox& plot, const YRange& range, double value) {
-  return plot.top + trunc_to_int(plot.height * (range.hi - value) / (range.hi - range.lo));
-}
-
 CandleShape candle_shape(const Graph& graph, const GraphFrame& frame, const Candle& c,
                          int index) {
   const PlotBox& plot = frame.plot;
@@ -272,7 +263,18 @@ std::vector<EnvelopeColumn> line_envelope(const GraphSeries& series,
   envelope.reserve(columns.size());
   for (const PlotColumn& column : columns) {
     if (column.first >= count) break;
-    envelope.push_back({column.x, line_range(series, column.first, column.end)});
+    envelope.push_back({column.x, {}});
+  }
+  if (envelope.empty()) return envelope;
+  if (series.rolling) {
+    std::vector<int> ends;
+    ends.reserve(envelope.size());
+    for (size_t k = 0; k < envelope.size(); ++k) ends.push_back(columns[k].end);
+    const std::vector<MinMax> runs = series.rolling->min_max_of_runs(columns.front().first, ends);
+    for (size_t k = 0; k < envelope.size(); ++k) envelope[k].values = runs[k];
+  } else {
+    for (size_t k = 0; k < envelope.size(); ++k)
+      envelope[k].values = line_range(series, columns[k].first, columns[k].end);
   }
   return envelope;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +45,14 @@ struct GraphSeries {
   Rgb down_rgb{200, 30, 30};
   std::vector<GraphMark> marks;  // of a line series
 };
+
+// Truncation toward zero that stays defined for huge, infinite or NaN inputs. The cast
+// itself truncates once the value is in range: no std::trunc, which at -Os is a call into
+// the maths library.
+inline int trunc_to_int(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
 
 struct PlotBox {
   int left = 0, top = 0, width = 0, height = 0;
@@ -242,7 +252,10 @@ PlotBox painted_plot_box(const Graph& graph, const TextMetrics& m);
 double pixels_per_point(const Graph& graph, const PlotBox& plot);
 IndexRange visible_indices(const Graph& graph);
 int x_of(const Graph& graph, const PlotBox& plot, double ppp, int index);
-int y_of(const PlotBox& plot, const YRange& range, double value);
+// Inline: an envelope places two rows a pixel column for every line.
+inline int y_of(const PlotBox& plot, const YRange& range, double value) {
+  return plot.top + trunc_to_int(plot.height * (range.hi - value) / (range.hi - range.lo));
+}
 CandleShape candle_shape(const Graph& graph, const GraphFrame& frame, const Candle& candle,
                          int index);
 

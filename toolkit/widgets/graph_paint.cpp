@@ -29,10 +29,15 @@ struct Painter {
     values.line_width = width;
     XChangeGC(display(), gc(), GCLineWidth, &values);
   }
-  void line_style(int style_value) const {
+  // Dashed lines of zero width without their last point (or back to solid one-pixel
+  // lines): across and along the plot they set the very pixels one-pixel dashed lines
+  // would, and the server draws them as thin lines, many times faster than as wide ones.
+  void dashed_hairlines(bool on) const {
     XGCValues values;
-    values.line_style = style_value;
-    XChangeGC(display(), gc(), GCLineStyle, &values);
+    values.line_width = on ? 0 : 1;
+    values.line_style = on ? LineOnOffDash : LineSolid;
+    values.cap_style = on ? CapNotLast : CapButt;
+    XChangeGC(display(), gc(), GCLineWidth | GCLineStyle | GCCapStyle, &values);
   }
   void line(int x0, int y0, int x1, int y1) const {
     XDrawLine(display(), target, gc(), x0, y0, x1, y1);
@@ -224,7 +229,7 @@ void paint_hover(const Painter& p, const HoverLook& look) {
   if (!look.shown) return;
   const Graph& g = p.g;
   const PlotBox& plot = p.frame.plot;
-  p.line_style(LineOnOffDash);
+  p.dashed_hairlines(true);
   for (const HoverMark& mark : look.marks) {
     p.foreground(mark.color);
     p.line(plot.left, mark.y, plot.right, mark.y);
@@ -232,13 +237,15 @@ void paint_hover(const Painter& p, const HoverLook& look) {
   p.foreground(g.axis_rgb);
   p.line(look.x, plot.top, look.x, plot.axis_y);
   p.line(plot.left, look.y, plot.right, look.y);
-  p.line_style(LineSolid);
-  if (look.box.width <= 0) return;
-  int y = g.common.top + 12;
+  // The read-out's box: its one-pixel outline as the whole box filled in the lines'
+  // colour, then its inside; a fill takes no line style, so the colour changes once less.
+  const int y = g.common.top + 12;
+  const int width = look.box.width;
+  if (width > 0) XFillRectangle(p.display(), p.target, p.gc(), look.box.x, y, unsigned(width) + 1, 17);
+  p.dashed_hairlines(false);
+  if (width <= 0) return;
   p.foreground(g.bg_rgb);
-  XFillRectangle(p.display(), p.target, p.gc(), look.box.x, y, look.box.width, 16);
-  p.foreground(g.axis_rgb);
-  XDrawRectangle(p.display(), p.target, p.gc(), look.box.x, y, look.box.width, 16);
+  XFillRectangle(p.display(), p.target, p.gc(), look.box.x + 1, y + 1, unsigned(width) - 1, 15);
   p.text(look.box.x + 4, g.common.top + 24, look.text);
 }
 

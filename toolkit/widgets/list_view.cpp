@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "toolkit/render/rounded_look.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/keysyms.h"
 #include "toolkit/widgets/min_max.h"
@@ -146,8 +147,8 @@ std::vector<std::vector<SparkPoint>> sparkline_runs(const std::vector<double>& v
       continue;
     }
     const int x = shown == 1 ? area.x1 - 1
-                             : area.x0 + static_cast<int>(std::lround(k * columns / (shown - 1)));
-    const int y = span > 0 ? last_row - static_cast<int>(std::lround((v - range.min) / span * rows))
+                             : area.x0 + round_half_away(k * columns / (shown - 1));
+    const int y = span > 0 ? last_row - round_half_away((v - range.min) / span * rows)
                            : (area.y0 + last_row) / 2;
     if (!in_run) runs.emplace_back();
     runs.back().push_back({x, y});

@@ -55,6 +55,9 @@ class RollingSeries {
 
   // Over the indices first .. end - 1, clipped to the points kept.
   MinMax min_max(int first, int end) const;
+  // min_max() of each of the consecutive ranges first .. ends[0] - 1, ends[0] ..
+  // ends[1] - 1 and so on (ends rising), as a chart's pixel columns split a view.
+  std::vector<MinMax> min_max_of_runs(int first, const std::vector<int>& ends) const;
 
  private:
   // A ring and where its next entry goes.
@@ -85,6 +88,9 @@ class RollingSeries {
     return ring.entries[ring.back(completed - number)];
   }
   void complete_blocks();
+  // min_max() over the numbers a .. b - 1 of points kept, with no block above `top_level`.
+  MinMax numbered_min_max(std::int64_t a, std::int64_t b, std::size_t top_level) const;
+  void prefetch_boundary(std::int64_t number, std::size_t top_level) const;
 
   int capacity_;
   std::int64_t appended_ = 0;

@@ -62,7 +62,7 @@ TextMetrics text_metrics(const Style& style) {
 TextMetrics widget_metrics(const WidgetCommon& w) { return text_metrics(resolve_style(w)); }
 
 uint32_t pixel_of(const WidgetCommon& w, Rgb color) {
-  return alloc_color(w.display, w.screen, color);
+  return screen_pixel(w.display, w.screen, color);
 }
 
 void set_style_fill(Style& style, const WidgetCommon& w, Rgb color) {

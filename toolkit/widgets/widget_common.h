@@ -63,7 +63,7 @@ TextMetrics fallback_metrics();
 // text_metrics(resolve_style(w)), for operations that measure outside a paint.
 TextMetrics widget_metrics(const WidgetCommon& w);
 
-/* Style copies a paint edits (pixels through alloc_color, RGB kept in step) */
+/* Style copies a paint edits (pixels through screen_pixel, RGB kept in step) */
 void set_style_fill(Style& style, const WidgetCommon& w, Rgb color);
 void set_style_outline(Style& style, const WidgetCommon& w, Rgb color);
 void set_style_text(Style& style, const WidgetCommon& w, Rgb color);

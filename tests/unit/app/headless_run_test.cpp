@@ -37,7 +37,7 @@ struct FakeClock {
 
   HeadlessClock clock() {
     return {[this] { return time; },
-            [this](double deadline) {
+            [this](double deadline, int) {
               deadlines.push_back(deadline);
               if (int(deadlines.size()) == stop_at) return false;
               between(int(deadlines.size()));
@@ -162,7 +162,7 @@ TEST_F(HeadlessRunTest, NoSensor) {
   };
   const Case cases[] = {
       {HeadlessReport::console, no_sensor_lines},
-      {HeadlessReport::json, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n"},
+      {HeadlessReport::json, "{\"samples\":5,\"interval_s\":1,\"hottest\":null,\"zones\":[]}\n"},
   };
   for (const Case& c : cases) {
     MemoryFile case_out;
@@ -184,7 +184,7 @@ TEST_F(HeadlessRunTest, EverySensorHiddenIsSaidSo) {
   };
   const Case cases[] = {
       {HeadlessReport::console, line, ""},
-      {HeadlessReport::json, "{\"samples\":5,\"interval_s\":1,\"zones\":[]}\n", line},
+      {HeadlessReport::json, "{\"samples\":5,\"interval_s\":1,\"hottest\":null,\"zones\":[]}\n", line},
   };
   for (const Case& c : cases) {
     MemoryFile case_out, case_err;
@@ -248,8 +248,8 @@ TEST_F(HeadlessWatchTest, JsonWritesALinePerReadingUntilTheStop) {
   ASSERT_EQ(lines.size(), 4u);
   const std::string text = out.text();
   EXPECT_EQ(text.substr(0, text.find('\n')),
-            R"({"time":"2026-03-01T12:00:00.000Z","sample":1,"zones":[{"name":"x86_pkg_temp","celsius":40.0},)"
-            R"({"name":"Composite","celsius":60.0}]})");
+            R"({"time":"2026-03-01T12:00:00.000Z","sample":1,"zones":[{"name":"x86_pkg_temp","celsius":40.0,"state":"ok"},)"
+            R"({"name":"Composite","celsius":60.0,"state":"ok"}]})");
   EXPECT_EQ(lines[1]["time"], "2026-03-01T12:00:01.250Z");
   const std::vector<nlohmann::json> expected = {40.0, 41.0, nullptr, 43.0};
   for (size_t k = 0; k < lines.size(); ++k) {

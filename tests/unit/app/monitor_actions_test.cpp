@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
+#include <limits>
 #include <memory>
 
 #include "app/monitor/monitor_actions.h"
+#include "app/monitor/sampling.h"
 #include "app/monitor/selftest.h"
+#include "app/sensors/reader_pool.h"
 #include "tests/unit/app/recording_view.h"
 #include "tests/support/synthetic_reports.h"
 #include "tests/support/sysfs_tree.h"
@@ -66,6 +72,20 @@ TEST(StatusLine, TheHottestSaysItsLevelAndLimitInTheUnitShown) {
     zones[0].level = SensorLevel::high;  // not the hottest: not named
     EXPECT_EQ(status_line_text(zones, {5, 1}, c.unit), std::string("zones 3 | samples 2/5 | interval 1 s | ") + c.hottest);
   }
+}
+
+// With --distinct the hottest is of the zones whose newest reading is a real temperature.
+TEST(StatusLine, HottestCountsOnlyOkReadings) {
+  const double gap = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> board = {113}, cpu = {45}, gpu = {gap};
+  const std::vector<ReadingState> floating = {ReadingState::implausible}, ok = {ReadingState::ok},
+                                  asleep = {ReadingState::asleep};
+  const std::vector<ZoneView> zones = {{"AUXTIN1", board, std::nullopt, floating},
+                                       {"Package id 0", cpu, std::nullopt, ok},
+                                       {"amdgpu edge", gpu, std::nullopt, asleep}};
+  EXPECT_EQ(status_line_text(zones, {5, 1}), "zones 3 | samples 1/5 | interval 1 s | hottest Package id 0 45.0 C");
+  const std::vector<ZoneView> none_ok = {zones[0], zones[2]};
+  EXPECT_EQ(status_line_text(none_ok, {5, 1}), "zones 2 | samples 1/5 | interval 1 s | hottest n/a");
 }
 
 TEST_F(Actions, SelftestPrintsTheFixedTableAndPasses) {
@@ -263,6 +283,69 @@ TEST_F(Actions, StopWithoutALiveRunDoesNothing) {
   EXPECT_EQ(recorder.events.size(), events);
   EXPECT_EQ(recorder.console().find("stopped"), std::string::npos);
   EXPECT_EQ(state->summary, "4 zone(s) sampled 1 time(s)");
+}
+
+/* Presses while reads are out on the program's reader threads */
+
+struct Presses : Actions {
+  const std::string two_zones = fixture_tree("two_zones");
+  Presses() { state->sampler.use_readers(&reader_pool()); }
+
+  bool press() { return press_sample_now(*state, view, recorder.plan(), monotonic_seconds(), two_zones); }
+  // Takes in what comes back until nothing is taken at once and no press waits; a
+  // guard, not a measure, ends a hung wait.
+  void settle() {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((taking_readings_at_once(*state) || !state->pending_runs.empty()) &&
+           std::chrono::steady_clock::now() < guard) {
+      pollfd ready{run_ready_fd(*state), POLLIN, 0};
+      poll(&ready, 1, 10);
+      live_tick(*state, view, monotonic_seconds());
+    }
+    ASSERT_FALSE(taking_readings_at_once(*state));
+  }
+  size_t reports_in_console(const std::string& summary) {
+    const std::string text = recorder.console();
+    size_t found = 0;
+    for (size_t at = text.find(summary); at != std::string::npos; at = text.find(summary, at + 1)) ++found;
+    return found;
+  }
+};
+
+TEST_F(Presses, DuringARunWithoutAnIntervalEachWaitsItsTurnAndIsReported) {
+  recorder.count = "3";
+  recorder.interval = "0";
+  EXPECT_TRUE(press());
+  EXPECT_FALSE(press());
+  recorder.count = "2";  // a waiting press keeps the entries it was made with
+  EXPECT_FALSE(press());
+  settle();
+  EXPECT_EQ(reports_in_console("2 zone(s) sampled 3 time(s)\n"), 2u);
+  EXPECT_EQ(reports_in_console("2 zone(s) sampled 2 time(s)\n"), 1u);
+  EXPECT_FALSE(run_busy(*state));
+}
+
+TEST_F(Presses, DuringAnIntervalRunWaitForItsFirstReadingThenStartAgain) {
+  EXPECT_TRUE(press());
+  EXPECT_FALSE(press());  // its discovery is out
+  settle();
+  EXPECT_TRUE(state->live);
+  EXPECT_EQ(state->samples.taken, 1);
+  EXPECT_TRUE(press());  // the run is past what it takes at once: it starts again now
+  settle();
+  EXPECT_EQ(state->samples.taken, 1);
+  EXPECT_EQ(recorder.console(), "");
+}
+
+TEST_F(Presses, StopForgetsThoseWaiting) {
+  recorder.interval = "0";
+  EXPECT_TRUE(press());
+  EXPECT_FALSE(press());
+  stop_sampling(*state, view);
+  settle();
+  EXPECT_TRUE(state->pending_runs.empty());
+  EXPECT_FALSE(run_busy(*state));
+  EXPECT_EQ(reports_in_console("sampled"), 0u);
 }
 
 }  // namespace

@@ -182,12 +182,14 @@ TEST(PromReport, SnapshotOfTheNewestSample) {
   state.sensors[0].source = SensorSource::hwmon;
   state.sensors[1].name = "acpitz";
   start_samples(state.samples, {40, 30}, 4);
-  start_levels(state.levels, state.sensors, {{"Core*", 80, std::nullopt}});
-  const Millidegrees first[] = {85000, 30000}, second[] = {86500, no_reading};
-  add_sample(state.samples, 1772366405000, first);
-  advance_levels(state.levels, first);
-  add_sample(state.samples, 1772366406500, second);
-  advance_levels(state.levels, second);
+  start_levels(state.levels, state.sensors.size());
+  set_limits(state.levels, 0, {}, "Core 0", {{"Core*", 80, std::nullopt}});
+  const Reading first[] = {{85000, ok}, {30000, ok}}, second[] = {{86500, ok}, {no_reading, unavailable}};
+  for (const auto& [time_ms, readings] : {std::pair{1772366405000, std::span<const Reading>(first)},
+                                          std::pair{1772366406500, std::span<const Reading>(second)}}) {
+    add_sample(state.samples, time_ms, readings);
+    advance_levels(state.levels, readings);
+  }
 
   const PromSnapshot snapshot = prom_snapshot(state, {"coretemp", "acpitz"});
   EXPECT_EQ(snapshot.time_ms, 1772366406500);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -197,6 +200,28 @@ TEST_F(Watch, TheChartCatchesUpWithTheTable) {
   tree.write(zone_temp, "66000\n");
   start(watch_plan(1, 20), 301.0);
   EXPECT_EQ(points_of(recorder.last_report.series[0]), (std::vector<double>{66}));
+}
+
+// With --distinct a reading that is no temperature is a gap in the watch's lines and the
+// list's drawn history, and the list says what became of it.
+TEST_F(Watch, WithDistinctALineHasAGapWhereTheReadingWasNoTemperature) {
+  state->sensor_choice.distinct = true;
+  start(watch_plan(1, 10));
+  tick_at(101.0, 41);
+  tick_at(102.0, -104);  // what a floating input reads
+  tree.write(zone_temp, "garbage\n");
+  wall_ms += 1000;
+  live_tick(*state, view, 103.0);
+  const ReportContent& report = recorder.last_report;
+  const std::vector<double> line = points_of(report.series[0]);
+  ASSERT_EQ(line.size(), 4u);
+  EXPECT_EQ(line[1], 41);
+  EXPECT_TRUE(std::isnan(line[2]) && std::isnan(line[3]));
+  EXPECT_TRUE(std::isnan(report.history_lines[0].back()));
+  EXPECT_EQ(report.rows[0][1], "n/a");
+  // The whole watch's lowest and highest are of its real readings: not the -104.
+  EXPECT_EQ(report.rows[0][2], printf_text("%.1f", std::min(line[0], 41.0)));
+  EXPECT_EQ(report.rows[0][3], printf_text("%.1f", std::max(line[0], 41.0)));
 }
 
 TEST_F(Watch, SpansOfAnHourAndMoreAreLabelledInMinutes) {

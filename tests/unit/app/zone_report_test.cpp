@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,68 @@ TEST(ReportContent, NoZones) {
     EXPECT_TRUE(content.rows.empty());
     EXPECT_EQ(content.footer, c.footer);
   }
+}
+
+/* With --distinct: readings that are no temperature */
+
+constexpr double gap = std::numeric_limits<double>::quiet_NaN();
+constexpr ReadingState ok = ReadingState::ok, implausible = ReadingState::implausible,
+                       unavailable = ReadingState::unavailable, stalled = ReadingState::stalled,
+                       asleep = ReadingState::asleep;
+
+struct StatesCase {
+  const char* what;
+  std::vector<double> readings;
+  std::vector<ReadingState> states;
+  std::vector<std::string> row;  // cur, min, max, history as the list shows them
+  const char* console;           // the console table's row after the name column
+};
+
+TEST(DistinctStates, ListAndConsoleShowTheWordOrTheMarkAndKeepTheRealExtremes) {
+  const StatesCase cases[] = {
+      {"all ok", {40, 42}, {ok, ok}, {"42.0", "40.0", "42.0", ".@"}, "   42.0C   40.0C   42.0C  ▁█"},
+      {"asleep now", {40, 42, gap}, {ok, ok, asleep}, {"asleep", "40.0", "42.0", ".@ "},
+       "  asleep   40.0C   42.0C  ▁█ "},
+      {"stalled now", {40, gap}, {ok, stalled}, {"stalled", "40.0", "40.0", "+ "}, " stalled   40.0C   40.0C  ▅ "},
+      {"a failed read", {gap, 41}, {unavailable, ok}, {"41.0", "41.0", "41.0", " +"}, "   41.0C   41.0C   41.0C   ▅"},
+      {"unavailable now", {41, gap}, {ok, unavailable}, {"n/a", "41.0", "41.0", "+ "}, "     n/a   41.0C   41.0C  ▅ "},
+      {"never read", {gap}, {asleep}, {"asleep", "n/a", "n/a", " "}, "  asleep     n/a     n/a   "},
+      // An unconnected input: marked, and kept out of the real extremes while there are any.
+      {"implausible now", {35, 113}, {ok, implausible}, {"113.0?", "35.0", "35.0", "+?"},
+       " 113.0C?   35.0C   35.0C  ▅?"},
+      {"only implausible", {-104, -112}, {implausible, implausible}, {"-112.0?", "-112.0?", "-104.0?", "??"},
+       " -112.0C? -112.0C? -104.0C?  ??"},
+  };
+  for (const StatesCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZoneView zone{"z", c.readings, std::nullopt, c.states};
+    const ReportContent content = build_report_content(std::span<const ZoneView>(&zone, 1), "");
+    EXPECT_EQ(std::vector<std::string>(content.rows[0].begin() + 1, content.rows[0].end()), c.row);
+    const std::string table = zone_table_text(std::span<const ZoneView>(&zone, 1), false, 1);
+    const size_t row = table.find('\n') + 1;
+    EXPECT_EQ(table.substr(row + 1, table.find('\n', row) - row - 1), c.console);
+  }
+}
+
+TEST(DistinctStates, TheChartHasGapsAndItsRangeFitsTheRealReadings) {
+  Zones t;
+  t.add("board", {-104, -112});
+  t.add("cpu", {40, 50});
+  const std::vector<ReadingState> floating = {implausible, implausible};
+  const std::vector<ReadingState> cpu = {ok, ok};
+  t.views[0].states = floating;
+  t.views[1].states = cpu;
+  const ChartContent chart = run_chart(t.views);
+  EXPECT_TRUE(std::isnan(chart.series[0].readings[0]) && std::isnan(chart.series[0].readings[1]));
+  EXPECT_EQ(chart.series[1].readings, (std::vector<double>{40, 50}));
+  EXPECT_DOUBLE_EQ(chart.y_min, 40 - 2.5);
+  EXPECT_DOUBLE_EQ(chart.y_max, 50 + 2.5);
+
+  // Nothing real to fit: the empty chart's range.
+  t.views.pop_back();
+  const ChartContent none = run_chart(t.views);
+  EXPECT_EQ(none.y_min, 0);
+  EXPECT_EQ(none.y_max, 1);
 }
 
 }  // namespace

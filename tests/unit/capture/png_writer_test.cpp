@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +163,38 @@ TEST(PngEncoder, OurFilesDecodeToTheSamePixelsWithLibpng) {
     EXPECT_EQ(height, c.height);
     EXPECT_TRUE(decoded == pixels) << "decoded pixels differ";
   }
+}
+
+// A streamed file is the encoded one, whatever size it has, without ever holding more
+// than a small piece of it; a row that cannot be had or a sink that refuses stops it.
+TEST(PngStream, GivesTheEncodedBytesInSmallPieces) {
+  const std::vector<StoredSplit> cases = {
+      {1, 1, 4, {4}}, {28, 771, 65535, {65535}}, {43690, 1, 131071, {65535, 65535, 1}},
+      {960, 680, 1958960, {}}};
+  for (const StoredSplit& c : cases) {
+    SCOPED_TRACE("raw size " + std::to_string(c.raw_size));
+    Bytes pixels(std::size_t(c.width) * c.height * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    const PngRows rows = [&](int y) { return pixels.data() + std::size_t(y) * c.width * 3; };
+    Bytes streamed;
+    std::size_t largest = 0;
+    ASSERT_TRUE(stream_png(c.width, c.height, rows, [&](std::span<const std::uint8_t> piece) {
+      largest = std::max(largest, piece.size());
+      streamed.insert(streamed.end(), piece.begin(), piece.end());
+      return true;
+    }));
+    EXPECT_TRUE(streamed == encode_png(c.width, c.height, pixels)) << "the streamed bytes differ";
+    EXPECT_LE(largest, 16u * 1024 + 64);
+  }
+
+  Bytes pixels(28 * 771 * 3, 0x40);
+  const PngRows all_rows = [&](int y) { return pixels.data() + std::size_t(y) * 28 * 3; };
+  const PngRows half_the_rows = [&](int y) { return y < 400 ? all_rows(y) : nullptr; };
+  const auto keep = [](std::span<const std::uint8_t>) { return true; };
+  EXPECT_FALSE(stream_png(28, 771, half_the_rows, keep)) << "a row was missing";
+  int pieces = 0;
+  EXPECT_FALSE(stream_png(28, 771, all_rows, [&](std::span<const std::uint8_t>) { return ++pieces > 1; }));
+  EXPECT_EQ(pieces, 1) << "nothing more is made once the sink refuses";
 }
 
 TEST(PngFile, CreatesMissingDirectoriesAndReplacesAnOldFile) {

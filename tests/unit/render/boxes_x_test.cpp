@@ -43,7 +43,7 @@ class BoxesOnWindow : public testing::Test {
 };
 
 uint32_t buffer_pixel(const SmoothRectBuffer& buffer, int x, int y) {
-  return buffer.pixels[std::size_t(y + buffer.margin) * buffer.width + (x + buffer.margin)];
+  return buffer.pixel(x + buffer.margin, y + buffer.margin);
 }
 
 TEST_F(BoxesOnWindow, SameButtonTwiceRendersOnceAndCompositesTwice) {

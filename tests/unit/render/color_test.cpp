@@ -109,6 +109,27 @@ TEST(AllocColor, FailureGivesBlackAndIsRetried) {
   EXPECT_EQ(requests_made(d, [&] { alloc_color(d, screen, c); }), 0u);
 }
 
+// Worked out without a round trip, the pixel must be the one the server gives: the edges
+// of each channel, its middle, and a mix.
+TEST(ScreenPixel, IsWhatTheServerAllocatesWithoutAsking) {
+  Display* d = shared_test_display();
+  ASSERT_NE(d, nullptr);
+  const int screen = DefaultScreen(d);
+  ASSERT_TRUE(true_color_pixel(d, screen, Rgb{1, 2, 3})) << "the test server is 24-bit TrueColor";
+  for (const Rgb c : {Rgb{0, 0, 0}, Rgb{255, 255, 255}, Rgb{1, 254, 127}, Rgb{128, 0, 255},
+                      Rgb{46, 52, 64}, Rgb{236, 239, 244}}) {
+    XColor asked{};
+    asked.red = static_cast<unsigned short>(c.r << 8);
+    asked.green = static_cast<unsigned short>(c.g << 8);
+    asked.blue = static_cast<unsigned short>(c.b << 8);
+    asked.flags = DoRed | DoGreen | DoBlue;
+    ASSERT_TRUE(XAllocColor(d, DefaultColormap(d, screen), &asked));
+    uint32_t pixel = 0;
+    EXPECT_EQ(requests_made(d, [&] { pixel = screen_pixel(d, screen, c); }), 0u);
+    EXPECT_EQ(pixel, uint32_t(asked.pixel)) << c.r << ", " << c.g << ", " << c.b;
+  }
+}
+
 struct NoCacheCase {
   const char* value;  // nullptr: unset
   bool set_after_first_read;

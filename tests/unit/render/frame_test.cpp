@@ -65,6 +65,24 @@ TEST(FrameCanvas, KnowsWhatLiesWhereOnlyItsOwnShapesWent) {
   for (const Case& c : cases) EXPECT_EQ(knows_under(canvas, c.area, c.next_serial), c.known) << c.what;
 }
 
+// A hover's old and new crosshair strips and read-outs: neighbours are copied as one.
+TEST(CopiesFor, NeighboursBecomeOneCopyDistantAreasStayApart) {
+  struct Case {
+    std::vector<PixelRect> areas;
+    std::vector<PixelRect> expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{{100, 10, 103, 180}, {107, 10, 110, 180}}, {{100, 10, 110, 180}}, "two strips a little apart"},
+      {{{100, 10, 103, 180}, {700, 10, 703, 180}}, {{100, 10, 103, 180}, {700, 10, 703, 180}},
+       "two strips far apart"},
+      {{{10, 50, 900, 53}, {10, 52, 900, 55}, {300, 20, 500, 40}, {305, 20, 505, 40}},
+       {{10, 50, 900, 55}, {300, 20, 505, 40}}, "overlapping pairs"},
+      {{{0, 0, 10, 10}, {5, 5, 5, 20}}, {{0, 0, 10, 10}}, "an empty area is dropped"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(copies_for(c.areas), c.expected) << c.what;
+}
+
 constexpr uint32_t red = 0xff0000;
 constexpr uint32_t blue = 0x0000ff;
 constexpr uint32_t white = 0xffffff;

@@ -17,7 +17,7 @@ TEST(OpaqueInterior, EveryPixelThereIsOpaque) {
     PixelRect inner = opaque_interior(key, shape.margin);
     for (int y = inner.y0; y < inner.y1; ++y) {
       for (int x = inner.x0; x < inner.x1; ++x) {
-        ASSERT_EQ(shape.pixels[std::size_t(y) * shape.width + x] >> 24, 255u)
+        ASSERT_EQ(shape.pixel(x, y) >> 24, 255u)
             << key.w << "x" << key.h << " at (" << x << ", " << y << ")";
       }
     }

@@ -33,7 +33,7 @@ TEST(ReadWindowPixels, HonoursByteOrderAndRowStride) {
   const std::vector<uint32_t> window = {0x112233, 0x445566, 0x778899,
                                         0xaabbcc, 0xddeeff, 0x010203};
   // The shape covers the middle of the first row opaquely: that pixel is not read.
-  const SmoothRectBuffer shape{{0, 0xff000000, 0x10000000, 0, 0, 0x80000000}, 3, 2, 0, {}};
+  const SmoothRectBuffer shape{{0, 0xff000000, 0x10000000, 0, 0, 0x80000000}, 3, 2, 0};
   const std::vector<uint32_t> expected = {0x112233, 0, 0x778899, 0xaabbcc, 0xddeeff, 0x010203};
   struct Case {
     const char* what;
@@ -86,7 +86,7 @@ TEST(SmoothShapeReadBack, BandsGiveTheSameBlendAsAWholeRead) {
   for (int y = 0; y < shape->height; ++y) {
     for (int x = 0; x < shape->width; ++x) {
       const uint32_t under = uint32_t(XGetPixel(before, left + x, top + y)) & 0xffffff;
-      const uint32_t want = composite_pixel(shape->pixels[std::size_t(y) * shape->width + x], under);
+      const uint32_t want = composite_pixel(shape->pixel(x, y), under);
       mismatches += (uint32_t(XGetPixel(after, left + x, top + y)) & 0xffffff) != want;
     }
   }

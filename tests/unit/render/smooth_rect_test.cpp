@@ -16,7 +16,7 @@ SmoothRectKey worked_key() {
 }
 
 uint32_t at(const SmoothRectBuffer& buffer, int x, int y) {
-  return buffer.pixels[std::size_t(y + buffer.margin) * buffer.width + (x + buffer.margin)];
+  return buffer.pixel(x + buffer.margin, y + buffer.margin);
 }
 
 uint32_t argb(int a, int r, int g, int b) {
@@ -34,7 +34,6 @@ TEST(RenderSmoothRect, WorkedExampleArgb) {
   EXPECT_EQ(buffer.margin, 24);
   EXPECT_EQ(buffer.width, 148);
   EXPECT_EQ(buffer.height, 78);
-  ASSERT_EQ(buffer.pixels.size(), 148u * 78u);
   const std::vector<PixelCase> cases = {
       {50, 15, argb(255, 74, 103, 133), "interior, gradient row"},
       {50, 0, argb(255, 178, 75, 100), "top edge row, half border colour"},
@@ -102,7 +101,7 @@ TEST(RenderSmoothRect, InkIsTheTightBoundOfWhatShows) {
     bool left = false, right = false, top = false, bottom = false;
     for (int j = 0; j < buffer.height; ++j)
       for (int i = 0; i < buffer.width; ++i) {
-        if (buffer.pixels[std::size_t(j) * buffer.width + i] >> 24 == 0) continue;
+        if (buffer.pixel(i, j) >> 24 == 0) continue;
         outside += i < ink.x0 || i >= ink.x1 || j < ink.y0 || j >= ink.y1;
         left = left || i == ink.x0;
         right = right || i == ink.x1 - 1;
@@ -143,7 +142,7 @@ TEST(CompositeRegion, ReadsTheBufferAtTheAreaOffset) {
   // A 3 x 2 shape buffer; the area is its right 2 x 2 part.
   SmoothRectBuffer shape{{0xffff0000, 0xff00ff00, 0x00000000,  //
                           0xff0000ff, 0x80ffffff, 0xffabcdef},
-                         3, 2, 0, {}};
+                         3, 2, 0};
   std::vector<uint32_t> window = {0x00101010, 0x00202020, 0x00000000, 0x00404040};
   composite_region(shape, 1, 0, window, 2, 2);
   EXPECT_EQ(window, (std::vector<uint32_t>{0x00ff00, 0x202020, 0x808080, 0xabcdef}));
@@ -182,11 +181,11 @@ TEST(SmoothRectCache, EmptiedWholeOncePastTheBound) {
   EXPECT_NE(cache.find(key(0)), nullptr);
 
   const int next = int(SmoothRectCache::limit) + 1;
-  cache.insert(key(next), SmoothRectBuffer{{1}, 1, 1, 0, {}});
+  cache.insert(key(next), SmoothRectBuffer{{1}, 1, 1, 0});
   EXPECT_EQ(cache.size(), 1u);
   EXPECT_EQ(cache.find(key(0)), nullptr);
   ASSERT_NE(cache.find(key(next)), nullptr);
-  EXPECT_EQ(cache.find(key(next))->pixels, std::vector<uint32_t>{1});
+  EXPECT_EQ(cache.find(key(next))->pixel(0, 0), 1u);
 }
 
 }  // namespace

@@ -272,7 +272,9 @@ TEST(GraphAxes, AnchoredXLabelsTravelWithTheirPoints) {
       ASSERT_FALSE(after.empty());
       for (const auto& [text, x] : after) {
         EXPECT_EQ(std::stoi(text) % c.step, 0) << text;
-        if (auto was = before.find(text); was != before.end()) EXPECT_EQ(x, was->second + c.shift) << text;
+        if (auto was = before.find(text); was != before.end()) {
+          EXPECT_EQ(x, was->second + c.shift) << text;
+        }
       }
       if (!c.anchored) {
         EXPECT_EQ(after.size(), before.size());

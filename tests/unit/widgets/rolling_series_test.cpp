@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "toolkit/widgets/rolling_series.h"
 
@@ -69,6 +70,53 @@ TEST(RollingSeries, RangesMatchAPlainScanWhileTheRingScrolls) {
         ASSERT_EQ(got.min, want.min) << first << ".." << end;
         ASSERT_EQ(got.max, want.max) << first << ".." << end;
       }
+    }
+  }
+}
+
+// A chart asks for the columns of a view at once: consecutive ranges of uneven widths
+// (as pixel columns split a view whose points do not divide evenly), narrow and wide
+// enough to be swept at a higher level, over a ring that has scrolled and has runs of
+// missing points. Each must be what a plain scan of its points gives.
+TEST(RollingSeries, ConsecutiveRangesMatchAPlainScanEach) {
+  struct Case {
+    int capacity;
+    int appends;
+    int first;
+    int mean_width;  // the ranges' widths vary from 1 to twice this
+  };
+  const Case cases[] = {
+      {5, 3, 0, 1},           {100, 250, 0, 3},      {1000, 1000, 7, 9},
+      {4099, 20000, 13, 101}, {20000, 26000, -5, 23}, {86400, 100000, 311, 257},
+      {86400, 86400, 0, 1500},
+  };
+  std::mt19937 random(31);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "capacity " << c.capacity << ", appends " << c.appends
+                                      << ", width " << c.mean_width);
+    RollingSeries series(c.capacity);
+    std::deque<double> kept;
+    std::uniform_real_distribution<double> reading(20, 90);
+    int gap = 0;
+    for (int n = 0; n < c.appends; ++n) {
+      if (random() % 3000 == 0) gap = int(random() % 40);
+      const double v = gap > 0 ? (--gap, missing) : reading(random);
+      series.append(v);
+      kept.push_back(v);
+      if (int(kept.size()) > c.capacity) kept.pop_front();
+    }
+    std::vector<int> ends;
+    for (int end = c.first; end < series.size() + 2 * c.mean_width;)
+      ends.push_back(end += 1 + int(random() % (2 * c.mean_width)));
+    const std::vector<MinMax> runs = series.min_max_of_runs(c.first, ends);
+    ASSERT_EQ(runs.size(), ends.size());
+    int first = c.first;
+    for (size_t k = 0; k < ends.size(); first = ends[k++]) {
+      const MinMax want = brute_min_max(kept, first, ends[k]);
+      ASSERT_EQ(runs[k].empty(), want.empty()) << first << ".." << ends[k];
+      if (want.empty()) continue;
+      ASSERT_EQ(runs[k].min, want.min) << first << ".." << ends[k];
+      ASSERT_EQ(runs[k].max, want.max) << first << ".." << ends[k];
     }
   }
 }
