@@ -17,6 +17,7 @@ deps:
 
 test-deps:
 	@scripts/install-deps.sh packages-run.txt packages-test.txt
+	@scripts/extract-tools.sh packages-extracted.txt
 
 # The test suites join the tree only when their packages are present (tests/CMakeLists.txt
 # says which are missing); the program never needs them.

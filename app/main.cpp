@@ -16,6 +16,7 @@
 #include "app/cli/console_output.h"
 #include "app/cli/heatstrip_options.h"
 #include "app/cli/run_alarms.h"
+#include "app/cli/run_prom_file.h"
 #include "app/cli/run_recording.h"
 #include "app/monitor/monitor_state.h"
 #include "app/window/window_actions.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   if (runs_without_window(own)) return run_without_window(own, common);
   // A refused record must end the start before the window is made.
   if (!own.record_path.empty() && !start_recording(own, window_console())) return 2;
+  if (!own.prom_path.empty() && !start_prom_file(own.prom_path)) return 2;
   // The capture worker shares the connection, so thread support comes before any other X call.
   XInitThreads();
   monitor_state().sensor_choice = own.sensors;

@@ -8,6 +8,7 @@
 #include "app/cli/console_output.h"
 #include "app/cli/run_alarms.h"
 #include "app/cli/run_logging.h"
+#include "app/cli/run_prom_file.h"
 #include "app/cli/run_recording.h"
 #include "app/monitor/check_report.h"
 #include "app/monitor/json_report.h"
@@ -162,7 +163,7 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   run.sensors = options.sensors;
   run.limits = options.limits;
   run.unit = options.unit;
-  run.on_sample = record_sample;
+  run.on_sample = write_sample_files;
   start_alarm_command(options.alarm_command);
   run.on_levels = tell_alarm_command;
   run.readers = &reader_pool();
@@ -170,7 +171,8 @@ int run_without_window(const HeatstripOptions& options, const CommonOptions& com
   // must still end the run when the reader never comes.
   FILE* stoppable = open_stoppable_output(STDOUT_FILENO);
   FILE* standard_output = stoppable ? stoppable : stdout;
-  if (!options.record_path.empty() && !start_recording(options, standard_output)) {
+  if ((!options.record_path.empty() && !start_recording(options, standard_output)) ||
+      (!options.prom_path.empty() && !start_prom_file(options.prom_path))) {
     if (stoppable) std::fclose(stoppable);
     return options.check ? int(CheckStatus::unknown) : 2;
   }

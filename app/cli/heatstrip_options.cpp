@@ -78,6 +78,9 @@ AppOptionTable heatstrip_option_table(HeatstripOptions& options) {
          options.record_path = path;
          return std::nullopt;
        }},
+      {"--prom-file", "PATH.prom", "write each reading for node_exporter's textfile collector",
+       "--prom-file needs a file",
+       [&options](const std::string& path) { return set_prom_file(options, path); }},
       {"--console", "", "no window: take the run, print the table, exit", "",
        [&options](const std::string&) { return set_flag(options.console); }},
       {"--json", "", "like --console, but JSON on stdout (a watch: a line a reading)", "",
@@ -119,6 +122,16 @@ std::optional<std::string> set_span(RunPlan& plan, const std::string& value) {
   const long seconds = long(*number) * unit_seconds;
   if (seconds < min_span_s || seconds > max_span_s) return invalid;
   plan.span_s = int(seconds);
+  return std::nullopt;
+}
+
+std::optional<std::string> set_prom_file(HeatstripOptions& options, const std::string& path) {
+  constexpr std::string_view suffix = ".prom";
+  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+  if (name.size() <= suffix.size() || !name.ends_with(suffix)) {
+    return "invalid --prom-file '" + path + "' (want a file name ending in .prom, the files node_exporter reads)";
+  }
+  options.prom_path = path;
   return std::nullopt;
 }
 

@@ -17,6 +17,7 @@ struct HeatstripOptions {
   bool samples_given = false;
   bool span_given = false;
   std::string record_path;  // --record; "-" is standard output
+  std::string prom_path;    // --prom-file; empty: none
   bool console = false;     // reports that need no window
   bool json = false;
   bool check = false;       // --check: one line and a status, for monitoring systems
@@ -34,6 +35,9 @@ std::optional<std::string> set_samples(RunPlan& plan, const std::string& value);
 std::optional<std::string> set_every(RunPlan& plan, const std::string& value);
 // A duration with its unit: "30s", "10m", "2h", within min_span_s..max_span_s.
 std::optional<std::string> set_span(RunPlan& plan, const std::string& value);
+// A --prom-file path whose name ends in ".prom", the only files node_exporter's textfile
+// collector reads.
+std::optional<std::string> set_prom_file(HeatstripOptions& options, const std::string& path);
 
 /* After parsing */
 bool runs_without_window(const HeatstripOptions& options);

@@ -35,9 +35,9 @@ void start_stop_handling_and_worker(const CommonOptions& options, Display* displ
 
 }  // namespace
 
-void start_logging_and_capture(const CommonOptions& options, bool watch) {
+void start_logging_and_capture(const CommonOptions& options, bool main_thread_stops) {
   // A watch's stop is the main thread's to end: it prints the watch's table first.
-  if (watch) return start_stop_handling_and_worker(options, app_display, app_window, false);
+  if (main_thread_stops) return start_stop_handling_and_worker(options, app_display, app_window, false);
   if (options.logging_path.empty() && options.screenshot_path.empty()) return;
   start_stop_handling_and_worker(options, app_display, app_window, true);
 }

@@ -70,6 +70,21 @@ size_t cut_length(std::string_view text, size_t max_bytes) {
 
 void cut_to_fit(std::string& text, size_t max_bytes) { text.resize(cut_length(text, max_bytes)); }
 
+std::string valid_utf8(std::string_view name) {
+  std::string text;
+  for (size_t at = 0; at < name.size();) {
+    const size_t length = character_length(name, at);
+    if (length == 0) {
+      text += "\xEF\xBF\xBD";
+      ++at;
+    } else {
+      text += name.substr(at, length);
+      at += length;
+    }
+  }
+  return text;
+}
+
 std::string console_name(std::string_view name) {
   std::string shown;
   for (size_t at = 0; at < name.size();) {

@@ -12,6 +12,11 @@
 size_t cut_length(std::string_view text, size_t max_bytes);
 void cut_to_fit(std::string& text, size_t max_bytes);
 
+/* As text */
+// The name with each byte that is not part of well-formed UTF-8 replaced by U+FFFD, for
+// formats that must be valid UTF-8 throughout.
+std::string valid_utf8(std::string_view name);
+
 /* On a terminal */
 // The name as a terminal may be given it: control characters (C0, DEL and C1) and bytes
 // that are not UTF-8 are written as \xNN, one per byte, so that a name can neither move

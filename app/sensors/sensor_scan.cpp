@@ -94,6 +94,11 @@ void read_naming_facts(std::vector<SensorRecord>& records) {
   }
 }
 
+std::string sensor_chip(const SensorRecord& record) {
+  if (record.source == SensorSource::hwmon) return record.chip_name.empty() ? chip_name(record.dir) : record.chip_name;
+  return record.label.empty() ? read_name_file(thermal_name_path(record.path)) : record.label;
+}
+
 std::string thermal_name_path(const std::string& sensor_path) {
   return sensor_path.substr(0, last_component_start(sensor_path)) + "type";
 }

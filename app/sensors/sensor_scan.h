@@ -16,6 +16,10 @@ std::vector<SensorRecord> scan_sensor_tree(const std::string& sysfs_root);
 // Fills in what the distinct names and the mirror rule go by: every zone's type, every
 // input's label, and each chip's name and device (read once per chip).
 void read_naming_facts(std::vector<SensorRecord>& records);
+// What a sensor's chip is called: an input's hwmon chip name (hwmonN/name, else
+// hwmonN/device/name), a zone's type; read from the tree when the naming facts were not.
+// Empty when the tree names none.
+std::string sensor_chip(const SensorRecord& record);
 
 /* Name files */
 // …/thermal_zone0/temp -> …/thermal_zone0/type

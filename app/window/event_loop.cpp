@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/cli/run_logging.h"
+#include "app/cli/run_prom_file.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
 #include "app/monitor/sampling.h"
@@ -28,7 +29,8 @@
 
 namespace {
 
-// In a watch a stop signal is the main thread's to handle (run_logging.h).
+// In a watch, or while writing a Prometheus file, a stop signal is the main thread's to
+// handle (run_logging.h).
 bool stops_end_the_loop = false;
 
 void handle_key(XKeyEvent& event) {
@@ -82,8 +84,10 @@ bool start_monitor_window(const CommonOptions& common, const RunPlan& plan) {
   install_x_error_handler();
   const WindowRequest window = window_request(common);
   create_app_window(window);
-  start_logging_and_capture(common, plan.watch);
-  stops_end_the_loop = plan.watch;
+  // A watch prints its table at a stop, and a Prometheus file must not be left half
+  // written: the main thread ends those runs.
+  stops_end_the_loop = plan.watch || prom_file_started();
+  start_logging_and_capture(common, stops_end_the_loop);
   show_app_window(window);
   setup_app_styles();
   build_monitor_window(plan, run_button_action);

@@ -6,6 +6,7 @@
 
 #include "app/cli/console_output.h"
 #include "app/cli/run_alarms.h"
+#include "app/cli/run_prom_file.h"
 #include "app/cli/run_recording.h"
 #include "app/monitor/monitor_actions.h"
 #include "app/monitor/monitor_state.h"
@@ -21,7 +22,7 @@ const MonitorView& view() {
   static const MonitorView window_view = [] {
     MonitorView view = window_monitor_view();
     view.out = console_stream(view.out);
-    view.on_sample = record_sample;
+    view.on_sample = write_sample_files;
     view.on_levels = tell_alarm_command;
     return view;
   }();

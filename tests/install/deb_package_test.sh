@@ -46,6 +46,7 @@ description=$(field Description)
 
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./|/|' | sort)
 expected="/usr/bin/heatstrip
+/usr/lib/systemd/system/heatstrip-prometheus.service
 /usr/share/applications/heatstrip.desktop
 /usr/share/bash-completion/completions/heatstrip
 /usr/share/doc/heatstrip/changelog.gz

@@ -13,6 +13,7 @@ prefix=/opt/heatstrip-test
 DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected="bin/heatstrip
+lib/systemd/system/heatstrip-prometheus.service
 share/applications/heatstrip.desktop
 share/bash-completion/completions/heatstrip
 share/doc/heatstrip/changelog
@@ -38,6 +39,14 @@ for path in "${!shipped[@]}"; do
   cmp -s "$root/$path" "$source_dir/${shipped[$path]}" || fail "$path differs from ${shipped[$path]}"
   [[ $(stat -c %a "$root/$path") == 644 ]] || fail "$path has mode $(stat -c %a "$root/$path"), not 644"
 done
+
+# The service as shipped, but for the program's place under this prefix.
+unit=lib/systemd/system/heatstrip-prometheus.service
+if [[ -f $root/$unit ]]; then
+  cmp -s "$root/$unit" <(sed "s|^ExecStart=/usr/bin/heatstrip |ExecStart=$prefix/bin/heatstrip |" \
+    "$source_dir/packaging/heatstrip-prometheus.service") || fail "$unit differs from the shipped one"
+  [[ $(stat -c %a "$root/$unit") == 644 ]] || fail "$unit has mode $(stat -c %a "$root/$unit"), not 644"
+fi
 
 if [[ -x $root/bin/heatstrip ]]; then
   version=$("$root/bin/heatstrip" --version) || fail "the installed heatstrip --version exited with status $?"

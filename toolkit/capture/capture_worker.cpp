@@ -13,6 +13,7 @@
 #include "toolkit/capture/stop_signal.h"
 #include "toolkit/capture/frame_capture.h"
 #include "toolkit/capture/run_end.h"
+#include "toolkit/capture/whole_file.h"
 #include "toolkit/capture/worker_timing.h"
 #include "toolkit/options/common_options.h"
 
@@ -63,6 +64,7 @@ void claim_the_end_or_park() {
     std::fprintf(stderr, "error: %s\n", error.c_str());
   }
   event_log.close_with_shutdown_row();
+  hold_whole_file_writes();
   _exit(ok ? 0 : 1);
 }
 
@@ -99,6 +101,7 @@ void run_until_stop(Display* display, Window window, const CaptureWorkerConfig& 
 [[noreturn]] void end_after_stop() {
   claim_the_end_or_park();
   event_log.close_with_shutdown_row();
+  hold_whole_file_writes();
   _exit(0);
 }
 

@@ -6,11 +6,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <optional>
 
 #include "toolkit/capture/write_all.h"
 
 namespace {
+
+// Held by each write from its new file's creation to its rename or removal.
+std::mutex writes_under_way;
 
 // The kernel's own limit for the links of one path.
 constexpr int max_link_hops = 40;
@@ -77,6 +81,8 @@ int create_exclusively(const std::string& path) {
 
 }  // namespace
 
+void hold_whole_file_writes() { writes_under_way.lock(); }
+
 std::string temporary_path_beside(const std::string& path, int process_id) {
   return path + "." + std::to_string(process_id) + ".tmp";
 }
@@ -94,6 +100,7 @@ bool write_file_atomically(const std::string& path, const std::function<bool(int
   if (!target) return false;
   if (lstat(target->c_str(), &info) == 0 && !may_replace(*target, info)) return false;
   const std::string temporary = temporary_path_beside(*target, int(getpid()));
+  std::lock_guard<std::mutex> writing(writes_under_way);
   int fd = create_exclusively(temporary);
   if (fd < 0) return false;
   bool written = write(fd) && fsync(fd) == 0;

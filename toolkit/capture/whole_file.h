@@ -17,5 +17,10 @@ bool write_file_atomically(const std::string& path, std::span<const std::uint8_t
 // made; false from it makes the whole write fail, with errno as it left it.
 bool write_file_atomically(const std::string& path, const std::function<bool(int fd)>& write);
 
+// For a thread about to end the process with _exit: waits until a write under way on
+// another thread has renamed or removed its new file, and keeps any later one from
+// starting, so that the end leaves no temporary file behind.
+void hold_whole_file_writes();
+
 // The name of the new file written beside path before the rename.
 std::string temporary_path_beside(const std::string& path, int process_id);

@@ -22,6 +22,7 @@ const std::string heatstrip_usage = expected_usage::usage(
     "  --watch                read until stopped (Stop, closing the window, SIGINT/SIGTERM)\n"
     "  --span DURATION        how far back a watch's chart reaches, 10s..24h (default 10m)\n"
     "  --record FILE.csv      append every reading as a CSV row (- for standard output)\n"
+    "  --prom-file PATH.prom  write each reading for node_exporter's textfile collector\n"
     "  --console              no window: take the run, print the table, exit\n"
     "  --json                 like --console, but JSON on stdout (a watch: a line a reading)\n"
     "  --check                no window: one line and status 0-3 for monitoring (Nagios, Icinga)\n"
@@ -249,6 +250,35 @@ TEST(HeatstripOptions, LimitsAlarmCommandAndUnit) {
            {{"--limit"}, "--limit needs PATTERN:KIND=VALUE"},
            {{"--on-alarm="}, "--on-alarm needs a command"},
            {{"--limit", "Core*:warm=80"}, "invalid --limit 'Core*:warm=80' (unknown kind 'warm', want high or crit)"},
+       }) {
+    const Parsed bad = parse(args);
+    EXPECT_EQ(bad.result, 2) << message;
+    EXPECT_EQ(bad.err, "error: " + message + "\n" + heatstrip_usage);
+  }
+}
+
+// The collector reads only files whose names end in .prom: any other name would be
+// written and never served.
+TEST(HeatstripOptions, PromFileNamesEndInProm) {
+  for (const std::string path : {"/var/lib/prometheus/node-exporter/heatstrip.prom", "heatstrip.prom", "a/b.prom"}) {
+    const Parsed parsed = parse({"--prom-file", path});
+    EXPECT_EQ(parsed.result, 0) << path;
+    EXPECT_EQ(parsed.own.prom_path, path);
+  }
+  EXPECT_EQ(parse({"--prom-file=x.prom"}).own.prom_path, "x.prom");
+  EXPECT_EQ(parse({}).own.prom_path, "");
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--prom-file"}, "--prom-file needs a file"},
+           {{"--prom-file="}, "--prom-file needs a file"},
+           {{"--prom-file", "heatstrip.txt"},
+            "invalid --prom-file 'heatstrip.txt' (want a file name ending in .prom, the files node_exporter reads)"},
+           {{"--prom-file", "dir/.prom"},
+            "invalid --prom-file 'dir/.prom' (want a file name ending in .prom, the files node_exporter reads)"},
+           {{"--prom-file", "heatstrip.prom/"},
+            "invalid --prom-file 'heatstrip.prom/' (want a file name ending in .prom, the files node_exporter reads)"},
+           {{"--prom-file", "heatstrip.prom.tmp"},
+            "invalid --prom-file 'heatstrip.prom.tmp' (want a file name ending in .prom, the files node_exporter "
+            "reads)"},
        }) {
     const Parsed bad = parse(args);
     EXPECT_EQ(bad.result, 2) << message;

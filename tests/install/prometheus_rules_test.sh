@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# prometheus_rules_test.sh PROMTOOL SOURCE_DIR: the README's alerting rules are ones
+# Prometheus loads (`promtool check rules`), and they fire when, and only when, they say
+# (`promtool test rules` on series of levels and timestamps). Exit 77 without promtool.
+set -euo pipefail
+promtool=$1
+source_dir=$2
+source "$(dirname "$0")/program_texts.sh"
+[[ -n $promtool && -x $promtool ]] || { echo "SKIP: promtool not found (make test-deps extracts it)"; exit 77; }
+
+verdict=$("$promtool" check rules "$source_dir/docs/heatstrip.rules.yml" 2>&1) ||
+  fail "promtool check rules: $verdict"
+# Rule files are named relative to the test file.
+verdict=$(cd "$source_dir/tests/fixtures/prometheus" && "$promtool" test rules heatstrip.rules.test.yml 2>&1) ||
+  fail "promtool test rules: $verdict"
+finish
