@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# prometheus_rules_test.sh PROMTOOL SOURCE_DIR: the README's alerting rules are ones
+# prometheus_rules_test.sh SOURCE_DIR [PROMTOOL]: the README's alerting rules are ones
 # Prometheus loads (`promtool check rules`), and they fire when, and only when, they say
 # (`promtool test rules` on series of levels and timestamps). Exit 77 without promtool.
 set -euo pipefail
-promtool=$1
-source_dir=$2
+source_dir=$1
+# An empty argument does not reach the script: no promtool found is no second argument.
+promtool=${2:-}
 source "$(dirname "$0")/program_texts.sh"
 [[ -n $promtool && -x $promtool ]] || { echo "SKIP: promtool not found (make test-deps extracts it)"; exit 77; }
 
