@@ -1,5 +1,6 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -91,6 +92,10 @@ std::optional<int> parse_options(int argc, char** argv, CommonOptions& common, H
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
+  // The sensor readers and the capture worker allocate little, but each thread's first
+  // allocation would give it an arena of its own, with pages of its own: one arena for
+  // all keeps some 100 to 200 kB out of the resident set, and their locks are seldom met.
+  mallopt(M_ARENA_MAX, 1);
   // A reader that went away (`heatstrip | head -n1`) must not end the run: a write to the
   // broken pipe merely fails and the window keeps working.
   signal(SIGPIPE, SIG_IGN);

@@ -7,7 +7,7 @@
 //   proc_bench storm   [--runs N] [--events N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench hover   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench floor   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] [--bare] [--mappings] -- PROGRAM ARGS...
-//   proc_bench screenshot [--sensors N] [--label NAME] -- PROGRAM ARGS...
+//   proc_bench screenshot [--runs N] [--sensors N] [--label NAME] [--mappings] -- PROGRAM ARGS...
 //
 // The program sees a fixture tree of N sensors as /sys/class (a private mount namespace).
 // idle --live, memory, storm and hover drive heatstrip's own window (its fixed widget boxes).
@@ -16,7 +16,8 @@
 // start-up run, a hover over the chart, example data; --bare says the program is the bare
 // window (bench/bare_window.cpp), which draws and prints nothing, so nothing is waited for;
 // --mappings prints where the resident memory lies at the end of each run.
-// screenshot runs the program with --screenshot and takes its peak memory until it exits.
+// screenshot runs the program with --screenshot and takes its peak memory until it exits
+// (--mappings: where it lay when the peak was last raised).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -143,9 +144,9 @@ std::vector<std::pair<std::string, long>> resident_by_mapping(pid_t pid) {
   return totals;
 }
 
-void print_mappings(pid_t pid) {
+void print_mappings(const std::vector<std::pair<std::string, long>>& mappings) {
   long all = 0;
-  for (const auto& [name, kb] : resident_by_mapping(pid)) {
+  for (const auto& [name, kb] : mappings) {
     if (kb == 0) continue;
     std::printf("    %-40s %6ld kB\n", name.c_str(), kb);
     all += kb;
@@ -714,7 +715,7 @@ FloorResult floor_once(const Options& options) {
   result.peak_mb = memory_mb(run.child.pid).first;
   if (options.mappings) {
     std::printf("%s: resident memory by mapping at the end of a run\n", options.label.c_str());
-    print_mappings(run.child.pid);
+    print_mappings(resident_by_mapping(run.child.pid));
   }
   return result;
 }
@@ -741,35 +742,60 @@ int floor_figures(const Options& options) {
 
 // The program takes its screenshot and ends: its peak memory, read until it has gone
 // (the peak is a high-water mark, so any reading after it holds it).
+struct ShotResult {
+  double peak_mb = NAN;
+  double exit_s = NAN;
+  std::vector<std::pair<std::string, long>> at_peak;
+};
+
+ShotResult screenshot_once(const Options& options) {
+  ShotResult result;
+  Run run;
+  if (!run.start(options)) return result;
+  for (;;) {
+    const double hwm = memory_mb(run.child.pid).first;
+    if (options.mappings && !std::isnan(hwm) && !(hwm <= result.peak_mb)) {
+      // A process that ends while its map is read leaves it short: kept only when whole.
+      auto now = resident_by_mapping(run.child.pid);
+      if (!now.empty() && memory_mb(run.child.pid).first == hwm) result.at_peak = std::move(now);
+    }
+    if (!std::isnan(hwm)) result.peak_mb = hwm;
+    if (waitpid(run.child.pid, nullptr, WNOHANG) == run.child.pid) {
+      result.exit_s = now_s() - run.exec_time;
+      run.child.pid = -1;
+      break;
+    }
+    if (now_s() > run.exec_time + 60) break;
+    sleep_s(0.0002);
+  }
+  return result;
+}
+
 int screenshot(Options options) {
   char dir[] = "/tmp/proc_bench_shot.XXXXXX";
   if (!mkdtemp(dir)) return 1;
   const std::string shot = std::string(dir) + "/shot.png";
   options.command.push_back("--screenshot");
   options.command.push_back(shot);
-  double peak = NAN, exit_s = NAN;
-  {
-    Run run;
-    if (run.start(options)) {
-      for (;;) {
-        const double hwm = memory_mb(run.child.pid).first;
-        if (!std::isnan(hwm)) peak = hwm;
-        if (waitpid(run.child.pid, nullptr, WNOHANG) == run.child.pid) {
-          exit_s = now_s() - run.exec_time;
-          run.child.pid = -1;
-          break;
-        }
-        if (now_s() > run.exec_time + 60) break;
-        sleep_s(0.0002);
-      }
-    }
+  std::vector<double> peak, exit_s;
+  bool written = true;
+  ShotResult last;
+  for (int i = 0; i < options.runs; ++i) {
+    last = screenshot_once(options);
+    written = written && access(shot.c_str(), F_OK) == 0;
+    unlink(shot.c_str());
+    peak.push_back(last.peak_mb);
+    exit_s.push_back(last.exit_s);
   }
-  const bool written = access(shot.c_str(), F_OK) == 0;
-  unlink(shot.c_str());
   rmdir(dir);
-  std::printf("%s, %d sensors, --screenshot:\n", options.label.c_str(), options.sensors);
-  report(options, "shot_peak_mb", written ? peak : NAN, "MB", "peak RSS until the process ended");
-  report(options, "shot_exit_s", exit_s, "s", "exec -> exit");
+  std::printf("%s, %d sensors, --screenshot, median of %d runs:\n", options.label.c_str(), options.sensors,
+              options.runs);
+  report(options, "shot_peak_mb", written ? median(peak) : NAN, "MB", "peak RSS until the process ended");
+  report(options, "shot_exit_s", median(exit_s), "s", "exec -> exit");
+  if (options.mappings) {
+    std::printf("%s: resident memory by mapping as the last run's peak was reached\n", options.label.c_str());
+    print_mappings(last.at_peak);
+  }
   return written ? 0 : 1;
 }
 

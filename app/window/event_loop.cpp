@@ -183,7 +183,8 @@ bool stop_signal_arrived() { return stops_end_the_loop && stop_requested; }
 
 void run_event_loop() {
   for (;;) {
-    // Events Xlib has already buffered never make the descriptor readable.
+    // Events Xlib has already buffered never make the descriptor readable. XPending also
+    // sends what the events handled so far drew, in one write, before it reads for more.
     while (XPending(app_display) && !stop_signal_arrived()) {
       XEvent event;
       XNextEvent(app_display, &event);

@@ -29,7 +29,7 @@ measure() {
   shift 2
   QUILLKIT_ROUNDED=$rounding "$proc" floor --runs "$runs" --seconds 5 --rate 60 --sensors 32 --label "floor-$label" "$@" >/dev/null
   if [[ $label != bare ]]; then
-    QUILLKIT_ROUNDED=$rounding "$proc" screenshot --sensors 32 --label "floor-$label" "$@" >/dev/null ||
+    QUILLKIT_ROUNDED=$rounding "$proc" screenshot --runs "$runs" --sensors 32 --label "floor-$label" "$@" >/dev/null ||
       echo "floor.sh: the screenshot of $label failed" >&2
   fi
 }

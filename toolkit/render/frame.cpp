@@ -205,7 +205,6 @@ void repaint_areas(Display* display, Window window, const std::vector<PixelRect>
   const BackBuffer& buffer = back_buffer;
   if (!frame_in_pixmap || !buffer.pixmap || buffer.window != window) {
     paint(window);
-    XFlush(display);
     return;
   }
   paint(buffer.pixmap);
@@ -217,5 +216,4 @@ void repaint_areas(Display* display, Window window, const std::vector<PixelRect>
     XCopyArea(display, buffer.pixmap, window, gc, shown.x0, shown.y0, unsigned(shown.width()),
               unsigned(shown.height()), shown.x0, shown.y0);
   }
-  XFlush(display);
 }

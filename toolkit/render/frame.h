@@ -75,7 +75,9 @@ void repaint_frame(Display* display, Window window, unsigned long background_pix
 // Paints over part of the last frame of `window`: `paint` draws into the back buffer, all
 // of it inside `areas`, and just those areas are then shown in the window. Without a
 // frame of `window` to paint over, `paint` draws straight into the window. Holds the
-// frame lock.
+// frame lock. The requests stay in Xlib's buffer: these small repaints answer input, and
+// the event loop's next look at its queue sends them, one write for every event it
+// handled (a flush of its own would cost a read of the connection more).
 void repaint_areas(Display* display, Window window, const std::vector<PixelRect>& areas,
                    const std::function<void(Drawable target)>& paint);
 
