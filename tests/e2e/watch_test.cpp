@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -147,17 +148,29 @@ TEST(HistoryInTheWindow, DrawnAsALineWithDistinctAndInAWatch) {
     ASSERT_TRUE(app->has_window());
     const e2e::Labels seen = e2e::wait_for_labels(app->window, c.done);
     ASSERT_TRUE(c.done(seen)) << seen;
-    const e2e::RgbImage image = app->window.capture();
-    for (std::uint32_t colour : zone_colours) {
+    const auto pixels_of = [&](const e2e::RgbImage& image, std::uint32_t colour) {
       int pixels = 0;
       for (int y = list.y; y < list.y + list.height; ++y) {
         for (int x = list.x; x < list.x + list.width; ++x) pixels += image.at(x, y) == colour;
       }
-      // A flat line two pixels thick across a cell of more than 300.
+      return pixels;
+    };
+    // A flat line two pixels thick across a cell of more than 300. The labels may be
+    // published a moment before the frame that shows them: a drawn line is waited for.
+    const auto drawn = [&](const e2e::RgbImage& image) {
+      return std::ranges::all_of(zone_colours, [&](std::uint32_t colour) { return pixels_of(image, colour) >= 300; });
+    };
+    e2e::RgbImage image = app->window.capture();
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         c.drawn && !drawn(image) && std::chrono::steady_clock::now() < deadline;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      image = app->window.capture();
+    }
+    for (std::uint32_t colour : zone_colours) {
       if (c.drawn) {
-        EXPECT_GE(pixels, 300) << e2e::rgb_text(colour);
+        EXPECT_GE(pixels_of(image, colour), 300) << e2e::rgb_text(colour);
       } else {
-        EXPECT_EQ(pixels, 0) << e2e::rgb_text(colour);
+        EXPECT_EQ(pixels_of(image, colour), 0) << e2e::rgb_text(colour);
       }
     }
     app->window.send_delete_request();
