@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -227,14 +228,18 @@ TEST(PromFile, AReaderAlwaysFindsAWholeFileDuringAFastWatch) {
                              with_fast_clock());
   std::set<std::string> moments;
   int reads = 0;
-  size_t lines_in_whole_file = 0;
+  const std::regex whole_line(R"(# (HELP|TYPE) heatstrip_\w+ .+|heatstrip_\w+(\{[^}]*\})? -?[0-9.e+]+)");
   for (auto deadline = std::chrono::steady_clock::now() + 20s;
        moments.size() < 300 && std::chrono::steady_clock::now() < deadline; ++reads) {
     const std::string text = read_whole_file(prom);
     if (text.empty()) continue;  // not written yet
-    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
-    if (lines_in_whole_file == 0) lines_in_whole_file = lines;
-    ASSERT_EQ(lines, lines_in_whole_file) << "read " << reads << ":\n" << text;
+    // Whole: every line a comment or a sample, and the file's own first and last lines. A
+    // level sample may join once its sensor's first reading of the run is in, so the count
+    // of lines is not the test.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      ASSERT_TRUE(std::regex_match(line, whole_line)) << "read " << reads << ", line \"" << line << "\":\n" << text;
+    }
     ASSERT_TRUE(text.starts_with("# HELP heatstrip_last_reading_timestamp_seconds ")) << text;
     ASSERT_TRUE(text.ends_with("heatstrip_temperature_limit_celsius{sensor=\"nct6798 SYSTIN\",kind=\"high\"} 80\n"))
         << text;
