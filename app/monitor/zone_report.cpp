@@ -117,8 +117,29 @@ const char* level_mark(SensorLevel level) {
   return level == SensorLevel::crit ? "!!" : level == SensorLevel::high ? "! " : "  ";
 }
 
-// Seven characters, as table_value's: "  asleep", " 113.0C?".
-std::string table_cell(const std::string& text) { return printf_text("%7s", text.c_str()); }
+// Eight characters: seven for the text, as table_value's, then its mark or a space, so that
+// a marked value keeps the columns of the others: "  55.0C ", "-104.0C?", " asleep ".
+std::string table_cell(std::string text) {
+  const char mark = text.ends_with('?') ? '?' : ' ';
+  if (mark == '?') text.pop_back();
+  return printf_text("%7s%c", text.c_str(), mark);
+}
+
+// A title over a cell of the rows: at the right of the value's seven characters.
+std::string title_cell(const char* title, int cell_width) { return printf_text("%7s%*s", title, cell_width - 7, ""); }
+
+bool any_states(std::span<const ZoneView> zones) {
+  return std::ranges::any_of(zones, [](const ZoneView& zone) { return !zone.states.empty(); });
+}
+
+std::string table_header(std::span<const ZoneView> zones, const TableLook& look) {
+  const int width = any_states(zones) ? 8 : 7;
+  std::string header = printf_text("%-*s ", look.name_width, "zone") + title_cell("cur", width);
+  if (look.limits) header += "  ";
+  header += " " + title_cell("min", width) + " " + title_cell("max", width);
+  if (look.limits) header += printf_text(" %7s %7s", "high", "crit");
+  return header + "  history\n";
+}
 
 std::string zone_row_text(const ZoneView& zone, const TableLook& look) {
   const Extent e = extent_of(zone);
@@ -234,11 +255,7 @@ int widest_name_column(std::span<const ZoneView> zones) {
 std::string zone_table_text(std::span<const ZoneView> zones, bool selftest, const TableLook& look) {
   const int n = int(zones.size()), m = readings_per_zone(zones);
   assert((n == 0 || m >= 1) && "a zone table needs at least one reading per zone");
-  std::string text =
-      look.limits
-          ? printf_text("%-*s %7s   %7s %7s %7s %7s  %s\n", look.name_width, "zone", "cur", "min", "max", "high", "crit",
-                        "history")
-          : printf_text("%-*s %7s %7s %7s  %s\n", look.name_width, "zone", "cur", "min", "max", "history");
+  std::string text = table_header(zones, look);
   for (const ZoneView& zone : zones) text += zone_row_text(zone, look);
   text += sampled_summary(zones) + "\n";
   if (selftest) text += selftest_ok_line(n, m);

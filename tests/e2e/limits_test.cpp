@@ -196,12 +196,12 @@ TEST(LimitsInTheConsole, DistinctShowsLimitsAndMarksTheDefaultTableOnlyItsUnit) 
   hot.tree.write("class/hwmon/hwmon0/temp3_input", "85000\n");
   Finished distinct = run_without_display({"--console", "--distinct", "--samples", "1"}, hot.tree.root());
   EXPECT_EQ(distinct.out,
-            "zone                       cur       min     max    high    crit  history\n"
-            "coretemp Physical id 0   55.0C     55.0C   55.0C   84.0C  100.0C  ▅\n"
-            "coretemp Core 0         101.0C!!  101.0C  101.0C   84.0C  100.0C  ▅\n"
-            "coretemp Core 1          85.0C!    85.0C   85.0C   84.0C  100.0C  ▅\n"
-            "coretemp Core 2          53.0C     53.0C   53.0C   84.0C  100.0C  ▅\n"
-            "coretemp Core 3          50.0C     50.0C   50.0C   84.0C  100.0C  ▅\n"
+            "zone                       cur        min      max     high    crit  history\n"
+            "coretemp Physical id 0   55.0C      55.0C    55.0C    84.0C  100.0C  ▅\n"
+            "coretemp Core 0         101.0C !!  101.0C   101.0C    84.0C  100.0C  ▅\n"
+            "coretemp Core 1          85.0C !    85.0C    85.0C    84.0C  100.0C  ▅\n"
+            "coretemp Core 2          53.0C      53.0C    53.0C    84.0C  100.0C  ▅\n"
+            "coretemp Core 3          50.0C      50.0C    50.0C    84.0C  100.0C  ▅\n"
             "5 zone(s) sampled 1 time(s)\n");
   Finished plain = run_without_display({"--console", "--samples", "1", "--fahrenheit"}, hot.tree.root());
   EXPECT_EQ(plain.out,

@@ -36,21 +36,27 @@ std::string limit_cell(const std::optional<double>& celsius) {
 
 // The console report of a run of five equal readings per sensor, with the name column
 // `width` wide; with the limits' columns, as --distinct prints it (every reading here
-// lies below its limits, so no row has a level mark).
+// lies below its limits, so no row has a level mark). --distinct's value cells are eight
+// characters, the value's seven and its mark or a space.
 std::string steady_report(const std::vector<Row>& rows, int width = 20, bool limits = false) {
   char line[256];
   if (limits) {
-    std::snprintf(line, sizeof line, "%-*s %7s   %7s %7s %7s %7s  %s\n", width, "zone", "cur", "min", "max", "high",
-                  "crit", "history");
+    std::snprintf(line, sizeof line, "%-*s %7s    %7s  %7s  %7s %7s  %s\n", width, "zone", "cur", "min", "max",
+                  "high", "crit", "history");
   } else {
     std::snprintf(line, sizeof line, "%-*s %7s %7s %7s  %s\n", width, "zone", "cur", "min", "max", "history");
   }
   std::string report = line;
   for (const Row& row : rows) {
     char value[32];
-    std::snprintf(value, sizeof value, row.implausible ? "%.1fC?" : "%.1fC", row.celsius);
-    std::snprintf(line, sizeof line, limits ? "%-*s %7s   %7s %7s" : "%-*s %7s %7s %7s", width, row.name.c_str(), value,
-                  value, value);
+    std::snprintf(value, sizeof value, "%.1fC", row.celsius);
+    const char mark = row.implausible ? '?' : ' ';
+    if (limits) {
+      std::snprintf(line, sizeof line, "%-*s %7s%c   %7s%c %7s%c", width, row.name.c_str(), value, mark, value, mark,
+                    value, mark);
+    } else {
+      std::snprintf(line, sizeof line, "%-*s %7s %7s %7s", width, row.name.c_str(), value, value, value);
+    }
     std::string text = line;
     if (limits) text += " " + limit_cell(row.high) + " " + limit_cell(row.crit);
     report += text + (row.implausible ? "  ?????\n" : "  ▅▅▅▅▅\n");

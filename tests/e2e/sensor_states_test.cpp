@@ -120,7 +120,8 @@ void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
 class ShownState : public testing::TestWithParam<StateCase> {};
 
 // The blank high and crit columns of a sensor without limits (none of these trees has
-// any) and the space before the history; each cur cell is followed by a level mark's room.
+// any) and the space before the history; each value cell ends in its mark or a space, and
+// each cur cell is followed by a level mark's room.
 const std::string no_limits(1 + 7 + 1 + 7 + 2, ' ');
 
 TEST_P(ShownState, InTheListTheConsoleAndJson) {
@@ -154,18 +155,18 @@ INSTANTIATE_TEST_SUITE_P(
     Trees, ShownState,
     testing::Values(
         StateCase{"asleep_gpu", machine("amdgpu-asleep"), "amdgpu edge", {"asleep", "n/a", "n/a"},
-                  "asleep       n/a     n/a" + no_limits + "     ", "asleep", "k10temp Tctl 48.0"},
+                  "asleep        n/a      n/a " + no_limits + "     ", "asleep", "k10temp Tctl 48.0"},
         // The Z390's floating inputs: marked, and never the hottest.
         StateCase{"z390_floating_high", machine("z390-nct679x"), "nct6793 AUXTIN1", {"113.0?", "113.0?", "113.0?"},
-                  "113.0C?   113.0C? 113.0C?" + no_limits + "?????", "implausible", "coretemp Package id 0 55.0"},
+                  "113.0C?    113.0C?  113.0C?" + no_limits + "?????", "implausible", "coretemp Package id 0 55.0"},
         StateCase{"z390_floating_low", machine("z390-nct679x"), "nct6795 SYSTIN", {"-112.0?", "-112.0?", "-112.0?"},
                   "-112.0C?   -112.0C? -112.0C?" + no_limits + "?????", "implausible",
                   "coretemp Package id 0 55.0"},
         StateCase{"z390_pch_zero", machine("z390-nct679x"), "nct6793 PCH_CHIP_TEMP", {"0.0?", "0.0?", "0.0?"},
-                  "0.0C?     0.0C?   0.0C?" + no_limits + "?????", "implausible",
+                  "0.0C?      0.0C?    0.0C?" + no_limits + "?????", "implausible",
                   "coretemp Package id 0 55.0"},
         StateCase{"z390_real_board_input", machine("z390-nct679x"), "nct6795 AUXTIN0", {"30.0", "30.0", "30.0"},
-                  "30.0C     30.0C   30.0C" + no_limits + "▅▅▅▅▅", "ok", "coretemp Package id 0 55.0"}),
+                  "30.0C      30.0C    30.0C " + no_limits + "▅▅▅▅▅", "ok", "coretemp Package id 0 55.0"}),
     [](const testing::TestParamInfo<StateCase>& info) { return info.param.name; });
 
 // The Z390's chart is scaled to its real sensors (24.5 to 60.5 around 30..55 C), not to

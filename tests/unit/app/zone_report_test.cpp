@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <string>
@@ -287,16 +288,16 @@ struct StatesCase {
 
 TEST(DistinctStates, ListAndConsoleShowTheWordOrTheMarkAndKeepTheRealExtremes) {
   const StatesCase cases[] = {
-      {"all ok", {40, 42}, {ok, ok}, {"42.0", "40.0", "42.0", ".@"}, "   42.0C   40.0C   42.0C  ▁█"},
+      {"all ok", {40, 42}, {ok, ok}, {"42.0", "40.0", "42.0", ".@"}, "   42.0C    40.0C    42.0C   ▁█"},
       {"asleep now", {40, 42, gap}, {ok, ok, asleep}, {"asleep", "40.0", "42.0", ".@ "},
-       "  asleep   40.0C   42.0C  ▁█ "},
-      {"stalled now", {40, gap}, {ok, stalled}, {"stalled", "40.0", "40.0", "+ "}, " stalled   40.0C   40.0C  ▅ "},
-      {"a failed read", {gap, 41}, {unavailable, ok}, {"41.0", "41.0", "41.0", " +"}, "   41.0C   41.0C   41.0C   ▅"},
-      {"unavailable now", {41, gap}, {ok, unavailable}, {"n/a", "41.0", "41.0", "+ "}, "     n/a   41.0C   41.0C  ▅ "},
-      {"never read", {gap}, {asleep}, {"asleep", "n/a", "n/a", " "}, "  asleep     n/a     n/a   "},
+       "  asleep    40.0C    42.0C   ▁█ "},
+      {"stalled now", {40, gap}, {ok, stalled}, {"stalled", "40.0", "40.0", "+ "}, " stalled    40.0C    40.0C   ▅ "},
+      {"a failed read", {gap, 41}, {unavailable, ok}, {"41.0", "41.0", "41.0", " +"}, "   41.0C    41.0C    41.0C    ▅"},
+      {"unavailable now", {41, gap}, {ok, unavailable}, {"n/a", "41.0", "41.0", "+ "}, "     n/a    41.0C    41.0C   ▅ "},
+      {"never read", {gap}, {asleep}, {"asleep", "n/a", "n/a", " "}, "  asleep      n/a      n/a    "},
       // An unconnected input: marked, and kept out of the real extremes while there are any.
       {"implausible now", {35, 113}, {ok, implausible}, {"113.0?", "35.0", "35.0", "+?"},
-       " 113.0C?   35.0C   35.0C  ▅?"},
+       "  113.0C?   35.0C    35.0C   ▅?"},
       {"only implausible", {-104, -112}, {implausible, implausible}, {"-112.0?", "-112.0?", "-104.0?", "??"},
        " -112.0C? -112.0C? -104.0C?  ??"},
   };
@@ -308,6 +309,69 @@ TEST(DistinctStates, ListAndConsoleShowTheWordOrTheMarkAndKeepTheRealExtremes) {
     const std::string table = zone_table_text(std::span<const ZoneView>(&zone, 1), false, 1);
     const size_t row = table.find('\n') + 1;
     EXPECT_EQ(table.substr(row + 1, table.find('\n', row) - row - 1), c.console);
+  }
+}
+
+// A mark or a word in one row must not move the next cells of that row: every cell ends in
+// the column where its title ends, the mark's place just after it.
+TEST(DistinctStates, MarkedAndUnmarkedRowsKeepTheTitlesColumns) {
+  struct Row {
+    const char* name;  // no capitals: the only ones in a row are its unit letters
+    std::vector<double> readings;
+    std::vector<ReadingState> states;
+    const char* ends;   // the row's characters where cur, min, max, high and crit end
+    const char* marks;  // and just after the cur, min and max cells
+  };
+  const Row rows[] = {
+      {"steady", {40, 42}, {ok, ok}, "CCCCC", "   "},
+      {"floating", {-104, -112}, {implausible, implausible}, "CCCCC", "???"},
+      {"spiked", {35, 113}, {ok, implausible}, "CCCCC", "?  "},
+      {"asleep", {40, gap}, {ok, asleep}, "pCCCC", "   "},
+      {"never", {gap, gap}, {unavailable, asleep}, "paaCC", "   "},
+  };
+  struct Look {
+    const char* what;
+    TableLook look;
+    char letter;
+  };
+  const Look looks[] = {
+      {"with limits", {.limits = true}, 'C'},
+      {"with limits, in F", {.unit = TemperatureUnit::fahrenheit, .limits = true}, 'F'},
+      {"without limits", {}, 'C'},
+  };
+  Zones t;
+  for (const Row& row : rows) t.add(row.name, row.readings);
+  for (size_t i = 0; i < t.views.size(); ++i) {
+    t.views[i].states = rows[i].states;
+    t.views[i].high = 84;
+    t.views[i].crit = 100;
+  }
+  for (const Look& l : looks) {
+    SCOPED_TRACE(l.what);
+    const std::string table = zone_table_text(t.views, false, l.look);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < table.size();) {
+      const size_t end = table.find('\n', at);
+      lines.push_back(table.substr(at, end - at));
+      at = end + 1;
+    }
+    std::vector<size_t> title_ends;
+    for (const char* title : {"cur", "min", "max", "high", "crit"}) {
+      const size_t at = lines[0].find(std::string(" ") + title + " ");
+      if (at != std::string::npos) title_ends.push_back(at + std::strlen(title));
+    }
+    ASSERT_EQ(title_ends.size(), l.look.limits ? 5u : 3u) << lines[0];
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      const std::string& line = lines[i + 1];
+      std::string ends, marks;
+      for (size_t k = 0; k < title_ends.size(); ++k) {
+        const char c = line.at(title_ends[k]);
+        ends += c == l.letter ? 'C' : c;
+        if (k < 3) marks += line.at(title_ends[k] + 1);
+      }
+      EXPECT_EQ(ends, std::string(rows[i].ends).substr(0, title_ends.size())) << line;
+      EXPECT_EQ(marks, rows[i].marks) << line;
+    }
   }
 }
 
