@@ -155,10 +155,13 @@ TEST(HistoryInTheWindow, DrawnAsALineWithDistinctAndInAWatch) {
       }
       return pixels;
     };
-    // A flat line two pixels thick across a cell of more than 300. The labels may be
-    // published a moment before the frame that shows them: a drawn line is waited for.
+    // A flat line two pixels thick across a cell of more than 300, broken where a reading
+    // did not happen: on a slow machine a chip still busy when an instant run's next
+    // reading falls due is stalled for it, so a third of the line may be a gap. The labels
+    // may be published a moment before the frame that shows them: a drawn line is waited for.
+    constexpr int min_drawn = 150;
     const auto drawn = [&](const e2e::RgbImage& image) {
-      return std::ranges::all_of(zone_colours, [&](std::uint32_t colour) { return pixels_of(image, colour) >= 300; });
+      return std::ranges::all_of(zone_colours, [&](std::uint32_t colour) { return pixels_of(image, colour) >= min_drawn; });
     };
     e2e::RgbImage image = app->window.capture();
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -168,7 +171,7 @@ TEST(HistoryInTheWindow, DrawnAsALineWithDistinctAndInAWatch) {
     }
     for (std::uint32_t colour : zone_colours) {
       if (c.drawn) {
-        EXPECT_GE(pixels_of(image, colour), 300) << e2e::rgb_text(colour);
+        EXPECT_GE(pixels_of(image, colour), min_drawn) << e2e::rgb_text(colour);
       } else {
         EXPECT_EQ(pixels_of(image, colour), 0) << e2e::rgb_text(colour);
       }
