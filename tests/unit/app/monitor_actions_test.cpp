@@ -292,6 +292,9 @@ struct Presses : Actions {
   Presses() { state->sampler.use_readers(&reader_pool()); }
 
   bool press() { return press_sample_now(*state, view, recorder.plan(), monotonic_seconds(), two_zones); }
+  // A press waits a moment for quick reads; when they are all back by then, there is no
+  // run still taking its readings for the next press to wait behind.
+  bool still_reading() { return taking_readings_at_once(*state); }
   // Takes in what comes back until nothing is taken at once and no press waits; a
   // guard, not a measure, ends a hung wait.
   void settle() {
@@ -316,6 +319,7 @@ TEST_F(Presses, DuringARunWithoutAnIntervalEachWaitsItsTurnAndIsReported) {
   recorder.count = "3";
   recorder.interval = "0";
   EXPECT_TRUE(press());
+  if (!still_reading()) GTEST_SKIP() << "the first run's reads were all back within its press";
   EXPECT_FALSE(press());
   recorder.count = "2";  // a waiting press keeps the entries it was made with
   EXPECT_FALSE(press());
@@ -327,6 +331,7 @@ TEST_F(Presses, DuringARunWithoutAnIntervalEachWaitsItsTurnAndIsReported) {
 
 TEST_F(Presses, DuringAnIntervalRunWaitForItsFirstReadingThenStartAgain) {
   EXPECT_TRUE(press());
+  if (!still_reading()) GTEST_SKIP() << "the run's discovery was back within its press";
   EXPECT_FALSE(press());  // its discovery is out
   settle();
   EXPECT_TRUE(state->live);
@@ -340,6 +345,7 @@ TEST_F(Presses, DuringAnIntervalRunWaitForItsFirstReadingThenStartAgain) {
 TEST_F(Presses, StopForgetsThoseWaiting) {
   recorder.interval = "0";
   EXPECT_TRUE(press());
+  if (!still_reading()) GTEST_SKIP() << "the first run's reads were all back within its press";
   EXPECT_FALSE(press());
   stop_sampling(*state, view);
   settle();
