@@ -62,6 +62,18 @@ bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long
   return true;
 }
 
+void fill_known(Display* display, Drawable d, GC gc, const PixelRect& area, unsigned long pixel) {
+  if (area.empty()) return;
+  FrameCanvas* canvas = active_canvas();
+  const bool first = canvas && canvas->target == d && XNextRequest(display) == canvas->start_serial;
+  XSetForeground(display, gc, pixel);
+  XFillRectangle(display, d, gc, area.x0, area.y0, unsigned(area.width()), unsigned(area.height()));
+  if (!first) return;
+  canvas->shapes.push_back({{}, 0, 0, area, true, uint32_t(pixel & 0xffffff)});
+  // Everything this painter has sent so far is known: its next request starts afresh.
+  canvas->start_serial = XNextRequest(display);
+}
+
 std::vector<PixelRect> copies_for(std::vector<PixelRect> areas) {
   constexpr long pixels_worth_a_request = 4096;
   std::erase_if(areas, [](const PixelRect& area) { return area.empty(); });

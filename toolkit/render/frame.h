@@ -92,12 +92,14 @@ bool with_last_frame(Window window,
 
 /* The frame being painted, for the smooth shapes */
 // A smooth shape drawn into the frame: its buffer's key and top-left corner, its ink, and
-// whether it was composited over pixels the frame knew.
+// whether it was composited over pixels the frame knew. A solid fill is kept the same way,
+// with its colour instead of a key: its ink is the rectangle filled.
 struct FrameShape {
   SmoothRectKey key;
   int left = 0, top = 0;
   PixelRect ink;
   bool known = false;
+  std::optional<uint32_t> fill;  // 0xRRGGBB of a solid fill
 };
 struct FrameCanvas {
   Drawable target = 0;
@@ -114,6 +116,10 @@ FrameCanvas* active_canvas();
 // it was composited over known pixels. They are then the background with those shapes
 // composited over it in order.
 bool knows_under(const FrameCanvas& canvas, const PixelRect& area, unsigned long next_serial);
+// Fills `area` of `d` with `pixel` (the GC's foreground is left at it). When it is the
+// current painter's first drawing into the frame, the frame keeps it among what it knows,
+// so that a smooth shape drawn over it later needs no read-back.
+void fill_known(Display* display, Drawable d, GC gc, const PixelRect& area, unsigned long pixel);
 
 /* Copies to the window (pure) */
 // The rectangles to copy to show `areas`: any two whose bounding box is not much larger

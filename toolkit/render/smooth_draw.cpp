@@ -145,6 +145,13 @@ void known_pixels(const FrameCanvas& canvas, const PixelRect& band, std::vector<
   for (const FrameShape& earlier : canvas.shapes) {
     const PixelRect part = intersection(band, earlier.ink);
     if (part.empty()) continue;
+    if (earlier.fill) {
+      for (int y = part.y0; y < part.y1; ++y) {
+        uint32_t* row = pixels.data() + std::size_t(y - band.y0) * band.width();
+        std::fill(row + (part.x0 - band.x0), row + (part.x1 - band.x0), *earlier.fill);
+      }
+      continue;
+    }
     // Looked up without inserting: an insertion may empty the cache under the caller.
     const SmoothRectBuffer* buffer = smooth_rect_cache().find(earlier.key);
     SmoothRectBuffer rendered;
@@ -273,9 +280,12 @@ bool draw_smooth_rects(Display* display, Drawable d, GC gc, const std::vector<Sm
   const bool known = canvas && knows_under(*canvas, inks, XNextRequest(display));
   const Composed result = compose(display, d, gc, placed, area, known ? canvas : nullptr);
   if (canvas) {
+    const bool kept = known && result == Composed::done;
     for (const Placed& shape : placed) {
-      canvas->shapes.push_back({shape.key, shape.left, shape.top, shape.ink, known && result == Composed::done});
+      canvas->shapes.push_back({shape.key, shape.left, shape.top, shape.ink, kept});
     }
+    // All the painter has drawn is known: a shape it draws next over these needs no read-back.
+    if (kept) canvas->start_serial = XNextRequest(display);
   }
   if (result != Composed::no_read_back) return result == Composed::done;
   for (const Placed& shape : placed) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit/render/boxes.h"
+#include "toolkit/render/frame.h"
 #include "toolkit/render/style.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/list_view.h"
@@ -177,6 +178,33 @@ void paint_icons(const Painter& p) {
 
 }  // namespace
 
+namespace {
+
+// The list's ground and its outline, as fills the frame keeps (the header's smooth cells
+// drawn over them then need no read-back). A one-pixel outline is its four edges.
+void paint_panel(WidgetCommon& w, Drawable target, unsigned long ground, const Style& style) {
+  const int width = box_width(w);
+  const int height = box_height(w);
+  fill_known(w.display, target, w.gc, {w.left, w.top, w.left + width, w.top + height}, ground);
+  XGCValues values;
+  values.line_width = style.line_width;
+  XChangeGC(w.display, w.gc, GCLineWidth, &values);
+  if (style.line_width > 1 || width < 2 || height < 2) {
+    XSetForeground(w.display, w.gc, style.outline_color);
+    XDrawRectangle(w.display, target, w.gc, w.left, w.top, unsigned(std::max(width - 1, 0)),
+                   unsigned(std::max(height - 1, 0)));
+    return;
+  }
+  const int x0 = w.left, y0 = w.top, x1 = w.left + width, y1 = w.top + height;
+  for (const PixelRect& edge : {PixelRect{x0, y0, x1, y0 + 1}, PixelRect{x0, y1 - 1, x1, y1},
+                                PixelRect{x0, y0 + 1, x0 + 1, y1 - 1},
+                                PixelRect{x1 - 1, y0 + 1, x1, y1 - 1}}) {
+    fill_known(w.display, target, w.gc, edge, style.outline_color);
+  }
+}
+
+}  // namespace
+
 void paint(ListView& list) { paint(list, list.common.window); }
 
 void paint(ListView& list, Drawable target) {
@@ -188,14 +216,7 @@ void paint(ListView& list, Drawable target) {
   TextMetrics m = text_metrics(style);
 
   reset_drawing_state(w);
-  XSetForeground(w.display, w.gc, pixel_of(w, list.bg_rgb));
-  XFillRectangle(w.display, target, w.gc, w.left, w.top, box_width(w), box_height(w));
-  XSetForeground(w.display, w.gc, style.outline_color);
-  XGCValues values;
-  values.line_width = style.line_width;
-  XChangeGC(w.display, w.gc, GCLineWidth, &values);
-  XDrawRectangle(w.display, target, w.gc, w.left, w.top, std::max(box_width(w) - 1, 0),
-                 std::max(box_height(w) - 1, 0));
+  paint_panel(w, target, pixel_of(w, list.bg_rgb), style);
 
   Rgb selection = visible_selection(list.selection_rgb, list.bg_rgb,
                                     theme_color(role::accent, {60, 120, 200}));

@@ -228,24 +228,29 @@ TEST_F(FrameOnWindow, RepaintsDoNotDarkenShadows) {
 
 // Smooth shapes in a frame come out as they do painted outside one, where every shape is
 // composited over what is read back: over the bare background, over an earlier shape,
-// over an earlier painter's drawing or over the current painter's own.
+// over an earlier painter's drawing or over the current painter's own (a fill the frame
+// keeps, or an earlier shape of its own).
 TEST_F(FrameOnWindow, ShapesLookTheSameWhetherTheFrameKnowsWhatLiesUnderThemOrNot) {
   RoundingOn rounding;
   auto shape = [&](Drawable target, int left, int top) {
     draw_smooth_rect(d_, target, gc_, left, top, left + 300, top + 60, 18, {200, 200, 200},
                      {180, 180, 180}, {60, 60, 60}, 1.0, nullptr);
   };
+  enum class OwnFirst { nothing, fill, kept_fill, shape };
   struct Case {
     const char* what;
     int fill_bottom;  // the first painter draws its shape, then fills rows 100 up to this one
     int shape_left;   // the second painter's shape, at rows 200 to 260
-    bool own_fill;    // the second painter fills a stripe under its shape first
+    OwnFirst own;     // what the second painter draws under its shape first
   };
   const Case cases[] = {
-      {"below an earlier painter", 150, 100, false},
-      {"over an earlier painter's shape", 150, 380, false},
-      {"over an earlier painter's fill", 230, 100, false},
-      {"over its own fill", 150, 100, true},
+      {"below an earlier painter", 150, 100, OwnFirst::nothing},
+      {"over an earlier painter's shape", 150, 380, OwnFirst::nothing},
+      {"over an earlier painter's fill", 230, 100, OwnFirst::nothing},
+      {"over its own fill", 150, 100, OwnFirst::fill},
+      {"over its own fill the frame keeps", 150, 100, OwnFirst::kept_fill},
+      {"over a kept fill under an earlier painter's shape", 150, 380, OwnFirst::kept_fill},
+      {"over its own earlier shape", 150, 160, OwnFirst::shape},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,12 +259,15 @@ TEST_F(FrameOnWindow, ShapesLookTheSameWhetherTheFrameKnowsWhatLiesUnderThemOrNo
       fill(target, blue, 0, 100, 960, c.fill_bottom - 100);
     };
     auto second = [&](Drawable target) {
-      if (c.own_fill) fill(target, red, 0, 220, 960, 10);
+      if (c.own == OwnFirst::fill) fill(target, red, 0, 220, 960, 10);
+      if (c.own == OwnFirst::kept_fill) fill_known(d_, target, gc_, {0, 220, 960, 230}, red);
+      if (c.own == OwnFirst::shape) shape(target, c.shape_left - 120, 210);
       shape(target, c.shape_left, 200);
     };
+    const int second_left = c.own == OwnFirst::shape ? c.shape_left - 120 : c.shape_left;
     repaint_frame(d_, window_, white,
                   std::vector<FramePainter>{{{0, 100, 960, c.fill_bottom}, first},
-                                            {{c.shape_left, 200, c.shape_left + 300, 260}, second}});
+                                            {{second_left, 200, c.shape_left + 300, 270}, second}});
     Pixmap reference = XCreatePixmap(d_, window_, 960, 680, unsigned(DefaultDepth(d_, DefaultScreen(d_))));
     fill(reference, white);
     first(reference);
