@@ -89,6 +89,21 @@ SmoothRectBuffer::SmoothRectBuffer(const std::vector<uint32_t>& pixels, int widt
   this->ink = ink;
 }
 
+// The rows between a shape's corners mostly differ only in their run (a gradient's body):
+// such a row shares the ends the row above it keeps.
+bool SmoothRectBuffer::same_ends_as_last(const uint32_t* row, Row& kept) const {
+  if (rows_.empty()) return false;
+  const Row& last = rows_.back();
+  if (last.run_start != kept.run_start || last.run_end != kept.run_end) return false;
+  const uint32_t* ends = ends_.data() + last.offset;
+  if (!std::equal(row, row + kept.run_start, ends) ||
+      !std::equal(row + kept.run_end, row + width, ends + kept.run_start)) {
+    return false;
+  }
+  kept.offset = last.offset;
+  return true;
+}
+
 void SmoothRectBuffer::add_row(const uint32_t* row) {
   const int j = int(rows_.size());
   Row kept;
@@ -101,8 +116,10 @@ void SmoothRectBuffer::add_row(const uint32_t* row) {
     while (kept.run_start > 0 && row[kept.run_start - 1] == kept.run_pixel) --kept.run_start;
     kept.run_end = middle + 1;
     while (kept.run_end < width && row[kept.run_end] == kept.run_pixel) ++kept.run_end;
-    ends_.insert(ends_.end(), row, row + kept.run_start);
-    ends_.insert(ends_.end(), row + kept.run_end, row + width);
+    if (!same_ends_as_last(row, kept)) {
+      ends_.insert(ends_.end(), row, row + kept.run_start);
+      ends_.insert(ends_.end(), row + kept.run_end, row + width);
+    }
   }
   rows_.push_back(kept);
   // Grown by doubling, the ends would keep up to twice their size for as long as the

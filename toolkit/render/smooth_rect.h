@@ -35,8 +35,8 @@ struct SmoothRectKeyHash {
 // A rendered shape: width x height pixels, 0xAARRGGBB (the opaque variant leaves the alpha
 // byte 0). The shape's own (0, 0) is at (margin, margin) of the buffer. Most of each row
 // is one pixel repeated (the straight top and bottom edges, the body, the shadow under
-// it), so a row keeps its two ends and that one pixel between them: a chart's panel
-// needs 64 kB instead of 860.
+// it), so a row keeps its two ends and that one pixel between them, and a row whose ends
+// are those of the row above shares them: a chart's panel needs a few kB instead of 860.
 struct SmoothRectBuffer {
   int width = 0;
   int height = 0;
@@ -75,6 +75,7 @@ struct SmoothRectBuffer {
     int run_start = 0, run_end = 0;
     uint32_t run_pixel = 0;
   };
+  bool same_ends_as_last(const uint32_t* row, Row& kept) const;
   std::vector<Row> rows_;
   std::vector<uint32_t> ends_;
 };

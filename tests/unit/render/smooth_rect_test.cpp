@@ -115,6 +115,27 @@ TEST(RenderSmoothRect, InkIsTheTightBoundOfWhatShows) {
   EXPECT_EQ(flat.ink, (PixelRect{0, 0, flat.width, flat.height})) << "the opaque variant shows all";
 }
 
+// Rows are kept as their ends and one repeated pixel, a row sharing the ends of the row
+// above when they are the same: every pixel still reads back as it was given.
+TEST(SmoothRectBuffer, KeepsEveryRowAsGivenWhereverRowsShareTheirEnds) {
+  constexpr int width = 6;
+  const std::vector<std::vector<uint32_t>> rows = {
+      {1, 2, 9, 9, 3, 4},  // the first row keeps its ends
+      {1, 2, 8, 8, 3, 4},  // the same ends round another run: shared
+      {1, 2, 7, 7, 3, 4},  // and again
+      {1, 5, 7, 7, 3, 4},  // the same run's bounds, another left end
+      {1, 5, 7, 7, 3, 6},  // another right end
+      {1, 7, 7, 7, 7, 6},  // a longer run
+      {7, 7, 7, 7, 7, 7},  // no ends at all
+      {1, 5, 7, 7, 3, 6},  // ends seen two rows up, not just above
+  };
+  std::vector<uint32_t> pixels;
+  for (const auto& row : rows) pixels.insert(pixels.end(), row.begin(), row.end());
+  const SmoothRectBuffer buffer(pixels, width, int(rows.size()), 0);
+  for (int j = 0; j < buffer.height; ++j)
+    for (int i = 0; i < width; ++i) EXPECT_EQ(buffer.pixel(i, j), rows[j][i]) << "row " << j << " pixel " << i;
+}
+
 TEST(RoundedRectDistance, NegativeInsideZeroOnTheEdge) {
   EXPECT_DOUBLE_EQ(rounded_rect_distance(50, 15, 100, 30, 8), -15);
   EXPECT_DOUBLE_EQ(rounded_rect_distance(50, 0, 100, 30, 8), 0);
