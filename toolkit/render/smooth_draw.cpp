@@ -17,8 +17,8 @@
 namespace {
 
 // Composites are done a band of rows at a time, so that a large panel never needs a
-// buffer (or a read-back image) of its whole size at once: 64 kB each.
-constexpr long pixels_per_band = 16 * 1024;
+// buffer (or a read-back image) of its whole size at once: 16 kB each.
+constexpr long pixels_per_band = 4 * 1024;
 
 // The frame being painted knows its target's size; any other drawable is asked.
 bool drawable_size(Display* display, Drawable d, const FrameCanvas* canvas, int& width,
@@ -185,8 +185,7 @@ Composed compose(Display* display, Drawable d, GC gc, const std::vector<Placed>&
     hole = intersection({hole.x0 + first.left, hole.y0 + first.top, hole.x1 + first.left,
                          hole.y1 + first.top}, area);
   }
-  // Kept from one shape to the next: a band's buffer is large enough that a new one would
-  // be mapped afresh, and faulted in page by page, every time.
+  // Kept from one shape to the next: one buffer serves every band of every frame.
   static std::vector<uint32_t> pixels;
   // What is known needs no request; what is read back is read in few.
   const std::vector<PixelRect> chunks = known ? around(area, hole) : read_back_areas(area, hole);
