@@ -6,8 +6,8 @@
 //   proc_bench memory  [--soak N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench storm   [--runs N] [--events N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench hover   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] -- PROGRAM ARGS...
-//   proc_bench floor   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] [--bare] [--mappings] -- PROGRAM ARGS...
-//   proc_bench screenshot [--runs N] [--sensors N] [--label NAME] [--mappings] -- PROGRAM ARGS...
+//   proc_bench floor   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] [--bare] [--mappings] [--fixed-addresses] -- PROGRAM ARGS...
+//   proc_bench screenshot [--runs N] [--sensors N] [--label NAME] [--mappings] [--fixed-addresses] -- PROGRAM ARGS...
 //
 // The program sees a fixture tree of N sensors as /sys/class (a private mount namespace).
 // idle --live, memory, storm and hover drive heatstrip's own window (its fixed widget boxes).
@@ -15,7 +15,8 @@
 // (with-xvfb.sh). floor is one launch doing what a short session does: start-up, the
 // start-up run, a hover over the chart, example data; --bare says the program is the bare
 // window (bench/bare_window.cpp), which draws and prints nothing, so nothing is waited for;
-// --mappings prints where the resident memory lies at the end of each run.
+// --mappings prints where the resident memory lies at the end of each run;
+// --fixed-addresses starts the program without address randomisation.
 // screenshot runs the program with --screenshot and takes its peak memory until it exits
 // (--mappings: where it lay when the peak was last raised).
 #include <X11/Xlib.h>
@@ -27,6 +28,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/personality.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +77,7 @@ struct Options {
   double rate = 60;
   bool bare = false;
   bool mappings = false;
+  bool fixed_addresses = false;
   std::string label = "program";
   std::vector<std::string> command;
 };
@@ -389,7 +392,7 @@ struct Run {
     exec_slot = static_cast<double*>(
         mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     *exec_slot = 0;
-    child = spawn(options.command);
+    child = spawn(options.command, options.fixed_addresses);
     window = wait_for_map(screen, now_s() + 30);
     mapped = now_s();
     exec_time = *exec_slot;
@@ -403,7 +406,7 @@ struct Run {
   std::string sensor_file() const { return fixture ? fixture->path("class/hwmon/hwmon0/temp1_input") : ""; }
 
  private:
-  Child spawn(const std::vector<std::string>& command) {
+  Child spawn(const std::vector<std::string>& command, bool fixed_addresses) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) std::abort();
     Child c;
@@ -413,6 +416,9 @@ struct Run {
     c.pid = fork();
     if (c.pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      // Where the libraries land decides which of their pages the kernel maps around each
+      // first touch: without randomisation, memory figures of two programs compare run by run.
+      if (fixed_addresses) personality(ADDR_NO_RANDOMIZE);
       dup2(out[1], STDOUT_FILENO);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, STDERR_FILENO);
@@ -820,6 +826,7 @@ bool parse(int argc, char** argv, Options& options) {
     else if (arg == "--label") options.label = value();
     else if (arg == "--bare") options.bare = true;
     else if (arg == "--mappings") options.mappings = true;
+    else if (arg == "--fixed-addresses") options.fixed_addresses = true;
     else return false;
   }
   for (; i < argc; ++i) options.command.push_back(argv[i]);

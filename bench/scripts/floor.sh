@@ -6,6 +6,8 @@
 # program + X server), for no theme and every theme with rounding on and off. Runs under
 # the X server named by DISPLAY and WITH_XVFB_PID (bench.sh starts it with with-xvfb.sh).
 # FLOOR_RUNS (default 3) sets the runs per median; FLOOR_THEMES (default: all) the themes.
+# Every program starts without address randomisation: where the libraries land changes
+# which of their pages the kernel maps around each first touch, by up to 0.2 MB a run.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 program=$(realpath "${2:-$build/heatstrip}")
@@ -27,9 +29,9 @@ fi
 measure() {
   local label=$1 rounding=$2
   shift 2
-  QUILLKIT_ROUNDED=$rounding "$proc" floor --runs "$runs" --seconds 5 --rate 60 --sensors 32 --label "floor-$label" "$@" >/dev/null
+  QUILLKIT_ROUNDED=$rounding "$proc" floor --fixed-addresses --runs "$runs" --seconds 5 --rate 60 --sensors 32 --label "floor-$label" "$@" >/dev/null
   if [[ $label != bare ]]; then
-    QUILLKIT_ROUNDED=$rounding "$proc" screenshot --runs "$runs" --sensors 32 --label "floor-$label" "$@" >/dev/null ||
+    QUILLKIT_ROUNDED=$rounding "$proc" screenshot --fixed-addresses --runs "$runs" --sensors 32 --label "floor-$label" "$@" >/dev/null ||
       echo "floor.sh: the screenshot of $label failed" >&2
   fi
 }
@@ -43,7 +45,7 @@ for theme in "${themes[@]}"; do
   looks+=("$theme" "$theme-unrounded")
 done
 
-echo "== heatstrip beside the bare Xlib window (32 sensors, one X server, medians of $runs runs) =="
+echo "== heatstrip beside the bare Xlib window (32 sensors, one X server, fixed addresses, medians of $runs runs) =="
 awk -v order="${looks[*]}" '
 $1 ~ /^proc\.floor-/ { split($1, k, "."); v[substr(k[2], 7), k[4]] = $2 }
 function f(x, d) { return (x == "" || x == "nan") ? "n/a" : sprintf("%." d "f", x) }
