@@ -6,7 +6,7 @@
 //   proc_bench memory  [--soak N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench storm   [--runs N] [--events N] [--sensors N] [--label NAME] -- PROGRAM ARGS...
 //   proc_bench hover   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] -- PROGRAM ARGS...
-//   proc_bench floor   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] [--bare] [--mappings] [--fixed-addresses] -- PROGRAM ARGS...
+//   proc_bench floor   [--runs N] [--seconds S] [--rate HZ] [--sensors N] [--label NAME] [--bare] [--mappings] [--fixed-addresses] [--beside-bare BARE] -- PROGRAM ARGS...
 //   proc_bench screenshot [--runs N] [--sensors N] [--label NAME] [--mappings] [--fixed-addresses] -- PROGRAM ARGS...
 //
 // The program sees a fixture tree of N sensors as /sys/class (a private mount namespace).
@@ -16,7 +16,8 @@
 // start-up run, a hover over the chart, example data; --bare says the program is the bare
 // window (bench/bare_window.cpp), which draws and prints nothing, so nothing is waited for;
 // --mappings prints where the resident memory lies at the end of each run;
-// --fixed-addresses starts the program without address randomisation.
+// --fixed-addresses starts the program without address randomisation; floor --beside-bare
+// runs the bare window before each run and gives start-up and hover as ratios of the two.
 // screenshot runs the program with --screenshot and takes its peak memory until it exits
 // (--mappings: where it lay when the peak was last raised).
 #include <X11/Xlib.h>
@@ -78,6 +79,7 @@ struct Options {
   bool bare = false;
   bool mappings = false;
   bool fixed_addresses = false;
+  std::string beside_bare;  // floor: the bare window, run before each run of the program
   std::string label = "program";
   std::vector<std::string> command;
 };
@@ -726,10 +728,32 @@ FloorResult floor_once(const Options& options) {
   return result;
 }
 
+// Each run's figure over the bare window's of the run just before it: the machine's load
+// drifts over a long comparison, and a ratio of neighbours leaves the drift out.
+struct BesideBare {
+  std::vector<double> mapped, hover;
+  void add(const FloorResult& bare, const FloorResult& program) {
+    mapped.push_back(program.mapped_ms / bare.mapped_ms);
+    hover.push_back((program.hover.program_ms + program.hover.server_ms) /
+                    (bare.hover.program_ms + bare.hover.server_ms));
+  }
+};
+
+FloorResult bare_floor_once(const Options& options) {
+  Options bare = options;
+  bare.bare = true;
+  bare.mappings = false;
+  bare.command = {options.beside_bare};
+  return floor_once(bare);
+}
+
 int floor_figures(const Options& options) {
   std::vector<double> mapped, rss5, cpu5, program, server, peak;
+  BesideBare beside;
   for (int i = 0; i < options.runs; ++i) {
+    const FloorResult bare = options.beside_bare.empty() ? FloorResult{} : bare_floor_once(options);
     FloorResult r = floor_once(options);
+    if (!options.beside_bare.empty()) beside.add(bare, r);
     mapped.push_back(r.mapped_ms);
     rss5.push_back(r.rss5_mb);
     cpu5.push_back(r.cpu5_ms);
@@ -743,6 +767,10 @@ int floor_figures(const Options& options) {
   report(options, "cpu5_ms", median(cpu5), "ms", "CPU time in the first 5 s");
   report_hover(options, program, server);
   report(options, "peak_mb", median(peak), "MB", "peak RSS after the hover, example data and a self-test");
+  if (!options.beside_bare.empty()) {
+    report(options, "mapped_vs_bare", median(beside.mapped), "x", "exec -> mapped over the bare window's, run by run");
+    report(options, "hover_vs_bare", median(beside.hover), "x", "hover over the bare window's, run by run");
+  }
   return 0;
 }
 
@@ -827,6 +855,7 @@ bool parse(int argc, char** argv, Options& options) {
     else if (arg == "--bare") options.bare = true;
     else if (arg == "--mappings") options.mappings = true;
     else if (arg == "--fixed-addresses") options.fixed_addresses = true;
+    else if (arg == "--beside-bare") options.beside_bare = value();
     else return false;
   }
   for (; i < argc; ++i) options.command.push_back(argv[i]);

@@ -29,7 +29,9 @@ fi
 measure() {
   local label=$1 rounding=$2
   shift 2
-  QUILLKIT_ROUNDED=$rounding "$proc" floor --fixed-addresses --runs "$runs" --seconds 5 --rate 60 --sensors 32 --label "floor-$label" "$@" >/dev/null
+  local beside=()
+  [[ $label != bare ]] && beside=(--beside-bare "$bare")
+  QUILLKIT_ROUNDED=$rounding "$proc" floor --fixed-addresses "${beside[@]}" --runs "$runs" --seconds 5 --rate 60 --sensors 32 --label "floor-$label" "$@" >/dev/null
   if [[ $label != bare ]]; then
     QUILLKIT_ROUNDED=$rounding "$proc" screenshot --fixed-addresses --runs "$runs" --sensors 32 --label "floor-$label" "$@" >/dev/null ||
       echo "floor.sh: the screenshot of $label failed" >&2
@@ -50,6 +52,7 @@ awk -v order="${looks[*]}" '
 $1 ~ /^proc\.floor-/ { split($1, k, "."); v[substr(k[2], 7), k[4]] = $2 }
 function f(x, d) { return (x == "" || x == "nan") ? "n/a" : sprintf("%." d "f", x) }
 function ratio(x, base) { return (x == "" || base == "" || base == 0 || x == "nan" || base == "nan") ? "n/a" : sprintf("%.2fx", x / base) }
+function beside(l, figure, x, base) { return (v[l, figure] == "" || v[l, figure] == "nan") ? ratio(x, base) : sprintf("%.2fx", v[l, figure]) }
 function delta(x, base) { return (x == "" || base == "" || x == "nan" || base == "nan") ? "n/a" : sprintf("%+.2f", x - base) }
 BEGIN {
   printf "%-26s %15s %9s %9s %16s %16s %24s\n", "look", "mapped ms", "CPU@5s", "RSS@5s", "peak MB", "screenshot MB", "hover ms prog+server"
@@ -59,12 +62,12 @@ END {
   b = "bare"
   for (i = 1; i <= n; i++) {
     l = looks[i]
-    mapped = f(v[l, "mapped_ms"], 2) (l == b ? "" : " " ratio(v[l, "mapped_ms"], v[b, "mapped_ms"]))
+    mapped = f(v[l, "mapped_ms"], 2) (l == b ? "" : " " beside(l, "mapped_vs_bare", v[l, "mapped_ms"], v[b, "mapped_ms"]))
     peak = f(v[l, "peak_mb"], 2) (l == b ? "" : " " delta(v[l, "peak_mb"], v[b, "peak_mb"]))
     shot = (l == b) ? "-" : f(v[l, "shot_peak_mb"], 2) " " delta(v[l, "shot_peak_mb"], v[b, "peak_mb"])
-    hover = f(v[l, "hover_program_ms"], 0) "+" f(v[l, "hover_server_ms"], 0) (l == b ? "" : " " ratio(v[l, "hover_ms"], v[b, "hover_ms"]))
+    hover = f(v[l, "hover_program_ms"], 0) "+" f(v[l, "hover_server_ms"], 0) (l == b ? "" : " " beside(l, "hover_vs_bare", v[l, "hover_ms"], v[b, "hover_ms"]))
     printf "%-26s %15s %9s %9s %16s %16s %24s\n", (l == b ? "bare Xlib window" : l == "none" ? "no theme" : l),
            mapped, f(v[l, "cpu5_ms"], 1), f(v[l, "rss5_mb"], 2), peak, shot, hover
   }
-  printf "(mapped and hover: x the bare window; peak and screenshot: MB over the bare window'"'"'s peak)\n"
+  printf "(mapped and hover: x the bare window run just before each run, median; peak and screenshot: MB over the bare window'"'"'s peak)\n"
 }' "$figures"
