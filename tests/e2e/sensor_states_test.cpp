@@ -58,13 +58,22 @@ std::optional<ShownReport> read_report(const e2e::AppWindow& window) {
   return report;
 }
 
-// The report once the status line says the run took `samples` readings.
+// The report once the status line says the run took `samples` readings. The labels are
+// published before the report, and the status line can change before the report of its
+// reading is shown at all: the report is waited for until it has rows and a chart range.
 ShownReport report_after(const e2e::AppWindow& window, int samples, std::string* status) {
   const std::string taken = "samples " + std::to_string(samples) + "/";
   const e2e::Labels labels =
       e2e::wait_for_labels(window, [&](const e2e::Labels& l) { return l.status.find(taken) != std::string::npos; }, 15s);
   *status = labels.status;
-  return read_report(window).value_or(ShownReport{});
+  const auto give_up = std::chrono::steady_clock::now() + 15s;
+  std::optional<ShownReport> report = read_report(window);
+  while (!(report && !report->rows.empty() && report->y_max > report->y_min) &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(20ms);
+    report = read_report(window);
+  }
+  return report.value_or(ShownReport{});
 }
 
 std::string cell(const ShownReport& report, const std::string& name, size_t column) {
